@@ -1,0 +1,31 @@
+#pragma once
+// The command line: which backends the machine services and the COM ports get.
+
+#include <array>
+#include <ctime>
+#include <optional>
+#include <string>
+
+namespace quarne {
+
+struct ProgramOptions {
+  bool headless = false;
+  std::string script_path;                // --script FILE (headless)
+  std::optional<std::time_t> start_time;  // --start YYYY-MM-DDTHH:MM:SS, local time
+  std::string trace_path;                 // --trace FILE
+  std::array<std::string, 4> com_specs;   // --com N=SPEC; empty: the port's serial device
+  int scale = 0;                          // --scale N (window)
+  bool list_audio = false;                // --list-audio
+  bool help = false;                      // --help
+};
+
+// Parses argv; on an unknown or malformed option, sets `error` naming it.
+std::optional<ProgramOptions> ParseProgramOptions(int argc, char** argv, std::string& error);
+// The text of --help.
+std::string ProgramUsage();
+
+// Exit status for a command line or script that does not parse, and for no display.
+constexpr int UsageExitStatus = 64;
+constexpr int NoDisplayExitStatus = 69;
+
+}  // namespace quarne

@@ -1,0 +1,21 @@
+#pragma once
+// QNC.CFG: the station's seven settings between runs.
+
+#include <string_view>
+
+#include "control/station_state.h"
+
+namespace quarne {
+
+// Reads the seven lines into the state (line 7 only while no language is chosen);
+// line 4 goes to `raw_line`, which the run start turns into RawRecording.
+void ReadConfig(StationState& state, ShortText& raw_line);
+void WriteConfig(const StationState& state);
+// The file as the single line `text` ("*" or " ").
+void WriteConfigRequest(std::string_view text);
+// The file created anew, empty (the interface error screen).
+void WriteEmptyConfig();
+// Recording is on only for a line 4 of exactly "RAW" or "raw".
+bool RawLineMeansRecording(std::string_view raw_line);
+
+}  // namespace quarne

@@ -1,0 +1,56 @@
+#pragma once
+// The seam between the station and the machine: one backend (the window or the
+// headless driver) is installed at start-up and serves the keyboard, pointer,
+// sound, delay, clock and time services behind the functions the station calls.
+
+#include <cstdint>
+#include <memory>
+
+namespace quarne {
+
+struct LocalDateTime {
+  int year = 2000;      // four digits
+  int month = 1;        // 1..12
+  int day = 1;          // 1..31
+  int day_of_week = 6;  // 0 = Sunday
+  int hour = 0, minute = 0, second = 0, hundredths = 0;
+};
+
+// Which service call is being made; backends pump events and present the screen
+// at these calls, never inside the register reads of a sample.
+enum class ServiceCall { KeyPressed, ReadKey, PointerPoll, Delay };
+
+class PlatformBackend {
+ public:
+  virtual ~PlatformBackend() = default;
+
+  // Called at the start of every KeyPressed, ReadKey, pointer poll and Delay.
+  virtual void OnServiceCall(ServiceCall call) = 0;
+  // ReadKey found the queue empty: wait for the next event (a key, a close request).
+  virtual void WaitForInput() = 0;
+  virtual void Delay(std::uint32_t delay_ms) = 0;
+
+  // Microseconds since the program started, virtual or real.
+  virtual std::uint64_t NowMicroseconds() = 0;
+  // A serial-register read that costs `cost_us`: moves virtual time, or waits real time.
+  virtual void SpendMicroseconds(std::uint32_t cost_us) = 0;
+  virtual LocalDateTime LocalTime() = 0;
+
+  virtual void Sound(unsigned frequency_hz) = 0;
+  virtual void NoSound() = 0;
+
+  virtual void PointerVisibilityChanged(bool visible) = 0;
+  virtual void PointerPlaced(int x, int y) = 0;
+
+  // Graphics mode ends: the window closes; the text screen takes over.
+  virtual void GraphicsClosed() = 0;
+  // Last call before the process exits (after the text screen was written).
+  virtual void Shutdown() {}
+};
+
+// Installs the backend for the rest of the program (the previous one is destroyed).
+void InstallBackend(std::unique_ptr<PlatformBackend> backend);
+PlatformBackend& Backend();
+bool BackendInstalled();
+
+}  // namespace quarne

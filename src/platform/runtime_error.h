@@ -1,0 +1,32 @@
+#pragma once
+// Run-time errors stop the program as the DOS run-time did: the text screen is
+// restored, "Runtime error N: WHAT: FILE" goes to standard error, exit status N.
+
+#include <string_view>
+
+namespace quarne {
+
+enum RunTimeErrorCode : int {
+  FileNotFound = 2,
+  PathNotFound = 3,
+  AccessDenied = 5,
+  DiskReadError = 100,
+  DiskWriteError = 101,
+  FileNotOpen = 103,
+  InvalidNumericFormat = 106,
+};
+
+// What the code means, as the message shows it ("File not found", ...).
+std::string_view RunTimeErrorText(int code);
+
+// The code that fits a failed file operation's errno: 2, 3, 5, or
+// `fallback` (100 for reads, 101 for writes) for anything else.
+int RunTimeErrorCodeForErrno(int error_number, int fallback);
+
+[[noreturn]] void RunTimeError(int code, std::string_view file);
+
+// The orderly end of the process: text screen to standard output, "exit CODE"
+// traced, backend shut down.
+[[noreturn]] void ExitProgram(int exit_code);
+
+}  // namespace quarne

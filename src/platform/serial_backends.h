@@ -1,0 +1,22 @@
+#pragma once
+// Builds a COM port's backend from its command-line spec:
+//   /dev/...            a serial device          io          direct register access
+//   msr:FILE            bytes replayed from FILE sim[:k=v,...] the simulated interface box
+//   audio[:...], wav:FILE[,loop]                 the box driven by sound
+
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "platform/serial_port.h"
+
+namespace quarne {
+
+// Empty when the spec's form is unknown or its keys do not parse, with `error` set.
+// A well-formed spec whose device cannot be opened gives a working fallback backend
+// after one warning line on standard error.
+std::unique_ptr<SerialPortBackend> MakeSerialBackend(int com_number, std::string_view spec,
+                                                     std::string& error);
+
+}  // namespace quarne

@@ -1,0 +1,7 @@
+#pragma once
+// The loudspeaker: on at a frequency until NoSound.
+
+namespace quarne {
+void Sound(unsigned frequency_hz);
+void NoSound();
+}

@@ -1,0 +1,53 @@
+#pragma once
+// The station's one graphics screen: its frame, bands, panels, buttons and the ten
+// saved images that restore buttons, arrows and panels. The comment of each
+// operation names the colour it leaves current.
+
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <vector>
+
+#include "control/station_state.h"
+
+namespace quarne {
+
+using SavedImage = std::vector<std::uint8_t>;
+
+struct MainScreenImages {
+  SavedImage RaisedButtonFace, PressedButtonFace;
+  SavedImage UpArrowRaised, UpArrowPressed, DownArrowRaised, DownArrowPressed;
+  SavedImage DistributionPanelImage, ReadoutValuePatch, EchoCountPatch, TracePanelImage;
+};
+// The images captured by BuildMainScreen; empty before it ran.
+const MainScreenImages& Images();
+
+enum class ButtonLook { Raised, Pressed };
+enum class StartStopLook { Running, Stopped, Initial };
+
+void BuildMainScreen();   // white
+void FillScreenBlue();    // colour unchanged
+void FillTraceArea();     // cyan
+void DrawMainFrame(std::span<const std::uint8_t> raised_face, std::span<const std::uint8_t> up_arrow,
+                   std::span<const std::uint8_t> down_arrow);  // white
+void DrawStartStopPair(StartStopLook look);                   // white
+void DrawComButton(std::span<const std::uint8_t> face);        // white
+void DrawResetButton(std::span<const std::uint8_t> face, int label_x);  // white
+void DrawQuitButton(ButtonLook look);                          // white
+void DrawPortButtonRow();                                      // white
+void DrawThresholdWidget(std::span<const std::uint8_t> up_arrow,
+                         std::span<const std::uint8_t> down_arrow);  // black
+// The gauge and value of `threshold`; after a lowering, the old gauge rows are
+// repainted white first (and the up arrow when it came down from 25).
+void ShowThreshold(std::int16_t threshold, std::optional<std::int16_t> lowered_from = {});  // blue
+void FrameTracePanel();    // white
+void ClearStatusLine();    // light grey
+void DrawReadoutPanels();  // white
+void RedrawMainPanels(const StationState& state);  // blue
+
+// Labels several screens draw, each in black: "ETAT  :" / "STATUS :" at (34, 75),
+// "Seuil" at (506, 280) / "Tresh." at (503, 280).
+void DrawStatusLabel(const StationState& state);
+void DrawThresholdLabel(const StationState& state);
+
+}  // namespace quarne

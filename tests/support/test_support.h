@@ -1,0 +1,51 @@
+#pragma once
+// Helpers shared by the tests: temporary station folders, files, running the program,
+// and a fresh headless machine for tests that call the station directly.
+
+#include <cstdint>
+#include <ctime>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace quarne::testing {
+
+// A new empty folder under the system's temporary folder, removed with the object.
+// While `enter` is true the process works inside it (the station's files are in the
+// current folder).
+class TempFolder {
+ public:
+  explicit TempFolder(bool enter = false);
+  ~TempFolder();
+  TempFolder(const TempFolder&) = delete;
+  TempFolder& operator=(const TempFolder&) = delete;
+  const std::filesystem::path& path() const { return path_; }
+  std::filesystem::path operator/(const std::string& name) const { return path_ / name; }
+
+ private:
+  std::filesystem::path path_;
+  std::filesystem::path previous_;
+  bool entered_;
+};
+
+std::string ReadFile(const std::filesystem::path& path);
+void WriteFile(const std::filesystem::path& path, const std::string& bytes);
+// Lines split on CR LF (a missing final CR LF leaves a last line without it).
+std::vector<std::string> SplitCrLfLines(const std::string& bytes);
+
+struct ProgramRun {
+  int exit_status = -1;
+  std::string out, err;
+};
+// Runs the built quarne with `args` in `folder`, standard input closed.
+ProgramRun RunQuarne(const std::vector<std::string>& args, const std::filesystem::path& folder);
+
+// A local time as time_t: 2003-01-05 10:30:00 is LocalTime(2003, 1, 5, 10, 30, 0).
+std::time_t LocalTime(int year, int month, int day, int hour, int minute, int second);
+
+// A fresh machine for in-process tests: the headless backend at `start` with an
+// empty script, graphics initialised and cleared, key queue, pointer driver and text
+// screen reset, no serial backends, no orderly end pending.
+void FreshHeadlessMachine(std::time_t start = 0);
+
+}  // namespace quarne::testing
