@@ -1,9 +1,10 @@
 #pragma once
 // The headless driver: the screen in memory, time virtual, input from a script.
 //
-// Script: one event per line, '#' starts a comment, "T command args...", T the
-// virtual seconds since start. Events fire in file order at the first keyboard,
-// pointer or Delay call at or after T.
+// Script: one event per line, "T command args...", T the virtual seconds since
+// start (up to six decimals); a word that begins with '#' starts a comment.
+// Events fire in file order at the first keyboard, pointer or Delay call at or
+// after T.
 //   key NAME...   code N...   move X Y   press X Y   release   buttons MASK
 //   click X Y     shot FILE   close
 
@@ -37,5 +38,10 @@ struct HeadlessOptions {
 constexpr std::uint32_t HeadlessServiceCallCostUs = 50;
 
 std::unique_ptr<PlatformBackend> MakeHeadlessBackend(HeadlessOptions options);
+
+// For in-process drivers such as tests: adds parsed events after those still pending
+// in the installed headless driver (times count from its start, as in a script file).
+// False when the installed backend is not the headless driver.
+bool AppendHeadlessEvents(const std::vector<ScriptEvent>& events);
 
 }  // namespace quarne

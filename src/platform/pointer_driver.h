@@ -24,7 +24,7 @@ bool PointerVisible();
 void PointerDeviceMoved(int x, int y);
 void PointerDeviceButtons(std::uint16_t mask);
 void PointerDeviceClick(int x, int y);
-// Start-up state: at (0, 0), no button, counter -1 (hidden).
+// Reset state: at (0, 0), no button, counter 0; the start-up hides the pointer.
 void ResetPointerDriver();
 
 }  // namespace quarne

@@ -48,4 +48,10 @@ std::time_t LocalTime(int year, int month, int day, int hour, int minute, int se
 // screen reset, no serial backends, no orderly end pending.
 void FreshHeadlessMachine(std::time_t start = 0);
 
+// Adds script lines ("T command args...", T counted from the machine's start) to the
+// fresh machine's headless driver; a line that does not parse throws.
+void QueueScriptForTest(const std::string& script_text);
+// The headless machine's virtual time since its start.
+std::uint64_t VirtualMicroseconds();
+
 }  // namespace quarne::testing

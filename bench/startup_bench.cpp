@@ -1,0 +1,33 @@
+// Start-up to the finished main screen in the headless driver (the target is 50 ms).
+
+#include <benchmark/benchmark.h>
+
+#include "control/station_state.h"
+#include "platform/backend.h"
+#include "platform/graphics.h"
+#include "platform/headless_driver.h"
+#include "screen/main_screen.h"
+#include "screen/pointer_input.h"
+
+namespace quarne {
+namespace {
+
+void BM_StartUpToMainScreen(benchmark::State& bench) {
+  InstallBackend(MakeHeadlessBackend(HeadlessOptions{}));
+  for (auto _ : bench) {
+    StationState state;
+    HidePointer();
+    state.Language = "}";
+    int driver = 0, mode = 0;
+    InitGraph(driver, mode, " ");
+    ClearDevice();
+    FillScreenBlue();
+    BuildMainScreen();
+    benchmark::DoNotOptimize(SurfacePixels());
+    CloseGraph();
+  }
+}
+BENCHMARK(BM_StartUpToMainScreen)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+}  // namespace quarne

@@ -1,0 +1,161 @@
+#include "control/program.h"
+
+#include <SDL.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <ctime>
+#include <fstream>
+#include <optional>
+#include <sstream>
+#include <string>
+
+#include "control/exit_screen.h"
+#include "control/program_options.h"
+#include "control/station_state.h"
+#include "platform/backend.h"
+#include "platform/graphics.h"
+#include "platform/headless_driver.h"
+#include "platform/keyboard.h"
+#include "platform/orderly_end.h"
+#include "platform/runtime_error.h"
+#include "platform/serial_backends.h"
+#include "platform/serial_port.h"
+#include "platform/trace.h"
+#include "platform/window_backend.h"
+#include "screen/key_codes.h"
+#include "screen/main_screen.h"
+#include "screen/pointer_input.h"
+
+namespace quarne {
+
+namespace {
+
+constexpr int ListedOk = 0;
+
+void PrintProblem(const std::string& message) { std::fprintf(stderr, "quarne: %s\n", message.c_str()); }
+
+int ListAudioCaptureDevices() {
+  if (SDL_Init(SDL_INIT_AUDIO) != 0) {
+    PrintProblem(std::string("no audio capture: ") + SDL_GetError());
+    return NoDisplayExitStatus;
+  }
+  const int count = SDL_GetNumAudioDevices(SDL_TRUE);
+  for (int i = 0; i < count; ++i) std::printf("%s\n", SDL_GetAudioDeviceName(i, SDL_TRUE));
+  if (count <= 0) std::printf("(no audio capture device found)\n");
+  SDL_Quit();
+  return ListedOk;
+}
+
+std::optional<std::vector<ScriptEvent>> ReadScript(const std::string& path) {
+  if (path.empty()) return std::vector<ScriptEvent>{};
+  std::ifstream in(path, std::ios::binary);
+  if (!in) {
+    PrintProblem("cannot read the script " + path + ": " + std::strerror(errno));
+    return std::nullopt;
+  }
+  std::ostringstream text;
+  text << in.rdbuf();
+  std::string error;
+  auto script = ParseScript(text.str(), error);
+  if (!script) PrintProblem("script " + path + ", " + error);
+  return script;
+}
+
+bool InstallPlatformBackend(const ProgramOptions& options, std::vector<ScriptEvent> script) {
+  if (options.headless) {
+    HeadlessOptions headless;
+    headless.script = std::move(script);
+    headless.start_local = options.start_time.value_or(std::time(nullptr));
+    InstallBackend(MakeHeadlessBackend(std::move(headless)));
+    return true;
+  }
+  WindowOptions window;
+  window.scale = options.scale;
+  std::string error;
+  auto backend = MakeWindowBackend(window, error);
+  if (!backend) {
+    PrintProblem("no window could be opened (" + error + "); run with --headless to do without a display");
+    return false;
+  }
+  InstallBackend(std::move(backend));
+  return true;
+}
+
+bool InstallSerialBackends(const ProgramOptions& options) {
+  for (int com_number = 1; com_number <= 4; ++com_number) {
+    std::string spec = options.com_specs[static_cast<std::size_t>(com_number - 1)];
+    if (spec.empty()) spec = "/dev/ttyS" + std::to_string(com_number - 1);
+    std::string error;
+    auto backend = MakeSerialBackend(com_number, spec, error);
+    if (!backend) {
+      PrintProblem("--com " + std::to_string(com_number) + "=" + spec + ": " + error);
+      return false;
+    }
+    InstallSerialBackend(com_number, std::move(backend));
+  }
+  return true;
+}
+
+// Start-up steps: the pointer hidden, no language chosen, the graphics mode, the main screen.
+void StartStation(StationState& state) {
+  HidePointer();
+  state.Language = "}";
+  int driver = 0, mode = 0;
+  InitGraph(driver, mode, " ");
+  ClearDevice();
+  FillScreenBlue();
+  BuildMainScreen();
+}
+
+// Holds the finished main screen until Esc or an orderly end.
+void WaitForEsc(StationState& state) {
+  while (!OrderlyEndRequested()) {
+    PollPointer(state);
+    state.KeyCode = ReadKey();
+    if (state.KeyCode == KeyEsc) return;
+  }
+}
+
+[[noreturn]] void EndWithExitScreen() {
+  CloseGraph();
+  ShowExitScreen();
+  ExitProgram(0);
+}
+
+int StopBeforeStartUp(int exit_status) {
+  Backend().Shutdown();
+  CloseTrace();
+  return exit_status;
+}
+
+}  // namespace
+
+int RunProgram(int argc, char** argv) {
+  std::string error;
+  const auto options = ParseProgramOptions(argc, argv, error);
+  if (!options) {
+    PrintProblem(error + " (see quarne --help)");
+    return UsageExitStatus;
+  }
+  if (options->help) {
+    std::fputs(ProgramUsage().c_str(), stdout);
+    return 0;
+  }
+  if (options->list_audio) return ListAudioCaptureDevices();
+
+  auto script = ReadScript(options->script_path);
+  if (!script) return UsageExitStatus;
+  if (!InstallPlatformBackend(*options, std::move(*script))) return NoDisplayExitStatus;
+  if (!options->trace_path.empty()) OpenTrace(options->trace_path.c_str());
+  if (!InstallSerialBackends(*options)) return StopBeforeStartUp(UsageExitStatus);
+  InstallOrderlyEndSignals();
+
+  static StationState state;
+  StartStation(state);
+  WaitForEsc(state);
+  EndWithExitScreen();
+}
+
+}  // namespace quarne

@@ -1,0 +1,17 @@
+#include "platform/delay.h"
+
+#include <string>
+
+#include "platform/backend.h"
+#include "platform/trace.h"
+
+namespace quarne {
+
+void Delay(std::uint32_t delay_ms) {
+  if (TraceOpen()) TraceEvent("delay " + std::to_string(delay_ms));
+  PlatformBackend& backend = Backend();
+  backend.OnServiceCall(ServiceCall::Delay);
+  backend.Delay(delay_ms);
+}
+
+}  // namespace quarne
