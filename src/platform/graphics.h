@@ -34,12 +34,14 @@ constexpr FillPattern SolidFill{{0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF}
 enum class PutOp { Copy };
 
 // Graphics mode. The driver path is accepted and ignored; the mode is always found.
+// InitGraph clears the screen and sets the colour and the solid fill to white;
+// CloseGraph hands the screen back to the installed backend.
 void InitGraph(int& driver, int& mode, std::string_view driver_path);
 void CloseGraph();
 bool GraphicsActive();
 
 void ClearDevice();  // every pixel black
-void SetColor(int colour);
+void SetColor(int colour);  // colours are taken modulo 16
 int GetColor();
 
 // A one-pixel line including both end points.
@@ -67,9 +69,10 @@ void OutTextXY(int x, int y, std::string_view text);
 // The same for text already in code page 437.
 void OutTextXY437(int x, int y, std::string_view cp437_text);
 
-// Saved images: ImageSize bytes for the rectangle; GetImage copies it into `buffer`
-// (a small header, then the pixels); PutImage paints it back with its top-left corner
-// at (x, y), clipped to the screen.
+// Saved images: ImageSize bytes for the rectangle (corners in any order); GetImage
+// copies it into `buffer` (width and height, 32 bits each, then the pixels row by row;
+// pixels off screen saved as black; a buffer smaller than ImageSize receives nothing);
+// PutImage paints it back with its top-left corner at (x, y), clipped to the screen.
 std::size_t ImageSize(int x1, int y1, int x2, int y2);
 void GetImage(int x1, int y1, int x2, int y2, std::span<std::uint8_t> buffer);
 void PutImage(int x, int y, std::span<const std::uint8_t> buffer, PutOp op = PutOp::Copy);
