@@ -45,6 +45,10 @@ void ClearStatusLine();    // light grey
 void DrawReadoutPanels();  // white
 void RedrawMainPanels(const StationState& state);  // blue
 
+// Vertical lines x = x_first..x_last, each from y_top to y_bottom, in the current
+// colour: how every filled area other than a flood-filled one is painted.
+void VerticalLines(int x_first, int x_last, int y_top, int y_bottom);
+
 // Labels several screens draw, each in black: "ETAT  :" / "STATUS :" at (34, 75),
 // "Seuil" at (506, 280) / "Tresh." at (503, 280).
 void DrawStatusLabel(const StationState& state);

@@ -1,0 +1,43 @@
+#pragma once
+// The main screen's texts, French and English side by side. A label drawn in two
+// colours is split into its pieces; each piece is drawn at its own point.
+
+#include <string_view>
+
+#include "screen/bilingual_text.h"
+
+namespace quarne::main_screen_texts {
+
+constexpr std::string_view Title = "QUARNE v 5.1";
+
+constexpr Bilingual StatusLabel{"ETAT  :", "STATUS :"};
+constexpr Bilingual ThresholdLabel{"Seuil", "Tresh."};
+
+constexpr Bilingual FluxLabel{"Flux       : ", "Flux       : "};
+constexpr Bilingual DispersionLabel{"Dispersion : ", "Scattering : "};
+constexpr Bilingual EchoLabel{"Echo(s) détecté(s): ", "Detected Echoe(s) : "};
+
+constexpr std::string_view RawLabel = "RAW";
+constexpr std::string_view RawMark = "X";  // in the RAW box while recording
+
+constexpr std::string_view HourUnit = "(h)";
+constexpr std::string_view UpArrowGlyph = "▲";
+constexpr std::string_view DownArrowGlyph = "▼";
+
+// Button labels: the hotkey letter (red) and the rest (white).
+constexpr std::string_view QuitHotkey = "Q";
+constexpr std::string_view QuitRestRaised = " uit";  // drawn at the hotkey's point
+constexpr std::string_view QuitRestPressed = "uit";  // drawn 10 pixels to the right
+constexpr std::string_view StartHotkey = "S";
+constexpr std::string_view StartRest = "tart";
+constexpr std::string_view StopFirst = "S";
+constexpr std::string_view StopHotkey = "t";
+constexpr std::string_view StopRest = "op";
+constexpr std::string_view ComHotkey = "C";
+constexpr std::string_view ComRest = " om";
+constexpr std::string_view ResetHotkey = "R";
+constexpr std::string_view ResetRest = " eset";
+constexpr std::string_view PortWord = "Com";
+constexpr std::string_view PortDigits[4] = {"   1", "   2", "   3", "   4"};
+
+}  // namespace quarne::main_screen_texts

@@ -1,0 +1,35 @@
+#include "screen/pointer_input.h"
+
+#include "platform/delay.h"
+#include "platform/pointer_driver.h"
+#include "platform/sound.h"
+
+namespace quarne {
+
+namespace {
+constexpr unsigned AlertFrequencyHz = 1000;
+constexpr unsigned AlertDurationMs = 150;
+}  // namespace
+
+void PollPointer(StationState& state) {
+  const PointerReading reading = PointerDriverRead();
+  state.PointerState.x = reading.x;
+  state.PointerState.y = reading.y;
+  state.PointerState.buttons = reading.buttons;
+}
+
+void ShowPointer() { PointerDriverShow(); }
+
+void HidePointer() { PointerDriverHide(); }
+
+void PlacePointer(const StationState& state) {
+  PointerDriverPlace(state.PointerState.x, state.PointerState.y);
+}
+
+void AlertBeep() {
+  Sound(AlertFrequencyHz);
+  Delay(AlertDurationMs);
+  NoSound();
+}
+
+}  // namespace quarne

@@ -1,0 +1,75 @@
+#include "screen/readouts.h"
+
+#include <algorithm>
+#include <charconv>
+#include <string_view>
+
+#include "platform/graphics.h"
+#include "screen/main_screen.h"
+#include "screen/main_screen_texts.h"
+
+namespace quarne {
+
+namespace {
+
+namespace texts = main_screen_texts;
+
+constexpr int ReadoutX = 325;
+constexpr int FluxY = 250, DispersionY = 265, EchoCountY = 330;
+constexpr int ReadoutValuePatchX = 420, ReadoutValuePatchY = 245;
+constexpr int EchoCountPatchX = 480, EchoCountPatchY = 321;
+
+// A label and its value as one text, composed in place: the readouts are redrawn
+// at every block and must not allocate.
+class LabelledValue {
+ public:
+  LabelledValue(std::string_view label, std::string_view value) {
+    Append(label);
+    Append(value);
+  }
+  LabelledValue(std::string_view label, int value) {
+    Append(label);
+    const auto result = std::to_chars(bytes_ + length_, bytes_ + sizeof bytes_, value);
+    if (result.ec == std::errc{}) length_ = static_cast<std::size_t>(result.ptr - bytes_);
+  }
+  std::string_view view() const { return {bytes_, length_}; }
+
+ private:
+  void Append(std::string_view text) {
+    const std::size_t n = std::min(text.size(), sizeof bytes_ - length_);
+    std::copy_n(text.data(), n, bytes_ + length_);
+    length_ += n;
+  }
+  char bytes_[320];
+  std::size_t length_ = 0;
+};
+
+void DrawBlack(int y, std::string_view text) {
+  SetColor(Black);
+  OutTextXY(ReadoutX, y, text);
+}
+
+}  // namespace
+
+void DrawReadoutLabels(const StationState& state) {
+  DrawBlack(FluxY, InLanguage(state, texts::FluxLabel));
+  DrawBlack(DispersionY, InLanguage(state, texts::DispersionLabel));
+}
+
+void DrawReadoutValues(const StationState& state) {
+  PutImage(ReadoutValuePatchX, ReadoutValuePatchY, Images().ReadoutValuePatch);
+  DrawBlack(FluxY, LabelledValue(InLanguage(state, texts::FluxLabel), state.FluxText.view()).view());
+  DrawBlack(DispersionY,
+            LabelledValue(InLanguage(state, texts::DispersionLabel), state.Dispersion).view());
+}
+
+void DrawEchoCountReadout(const StationState& state) {
+  PutImage(EchoCountPatchX, EchoCountPatchY, Images().EchoCountPatch);
+  DrawBlack(EchoCountY, LabelledValue(InLanguage(state, texts::EchoLabel), state.EchoCount).view());
+}
+
+void DrawEchoLabel(const StationState& state) {
+  DrawBlack(EchoCountY, InLanguage(state, texts::EchoLabel));
+}
+
+}  // namespace quarne

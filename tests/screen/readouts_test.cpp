@@ -1,0 +1,95 @@
+#include "screen/readouts.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "platform/graphics.h"
+#include "screen/main_screen.h"
+#include "screen/screen_expectations.h"
+#include "support/golden_image.h"
+#include "support/test_support.h"
+
+namespace quarne {
+namespace {
+
+using testing::PixelsEqual;
+using testing::TextShows;
+
+class Readouts : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    testing::FreshHeadlessMachine();
+    BuildMainScreen();
+  }
+  StationState state;
+};
+
+struct ValuesCase {
+  const char* language;
+  std::string flux_line, dispersion_line;
+};
+
+TEST_F(Readouts, ValuesReplaceTheOldOnesBehindTheirLabels) {
+  const ValuesCase cases[] = {
+      {"GB", "Flux       : 7", "Scattering : 0"},
+      {"FR", "Flux       : 7", "Dispersion : 0"},
+  };
+  for (const ValuesCase& c : cases) {
+    SCOPED_TRACE(c.language);
+    BuildMainScreen();
+    state.Language = c.language;
+    state.FluxText = "255";
+    state.Dispersion = 128;
+    DrawReadoutValues(state);
+    state.FluxText = "7";
+    state.Dispersion = 0;
+    SetColor(Yellow);
+    DrawReadoutValues(state);
+    // The patch ends at x 465: the cells up to there show nothing of the old values.
+    EXPECT_TRUE(TextShows(325, 250, c.flux_line, Black, LightGrey, 3));
+    EXPECT_TRUE(TextShows(325, 265, c.dispersion_line, Black, LightGrey, 3));
+    EXPECT_TRUE(PixelsEqual(325, 258, 465, 264, LightGrey)) << "between the two lines";
+    EXPECT_EQ(GetColor(), Black);
+  }
+}
+
+TEST_F(Readouts, LabelsAloneAreBlackInTheirLanguage) {
+  state.Language = "FR";
+  DrawReadoutLabels(state);
+  EXPECT_TRUE(TextShows(325, 250, "Flux       : ", Black, LightGrey));
+  EXPECT_TRUE(TextShows(325, 265, "Dispersion : ", Black, LightGrey));
+  EXPECT_EQ(GetColor(), Black);
+}
+
+struct EchoCase {
+  const char* language;
+  std::string label;
+};
+
+TEST_F(Readouts, EchoCountReplacesTheOldCountBehindItsLabel) {
+  const EchoCase cases[] = {{"GB", "Detected Echoe(s) : "}, {"FR", "Echo(s) détecté(s): "}};
+  for (const EchoCase& c : cases) {
+    SCOPED_TRACE(c.language);
+    BuildMainScreen();
+    state.Language = c.language;
+    state.EchoCount = 32767;
+    DrawEchoCountReadout(state);
+    state.EchoCount = 5;
+    DrawEchoCountReadout(state);
+    EXPECT_TRUE(TextShows(325, 330, c.label + "5", Black, LightGrey, 6));
+    EXPECT_TRUE(PixelsEqual(480, 321, 548, 329, LightGrey));
+    EXPECT_TRUE(PixelsEqual(480, 338, 548, 345, LightGrey));
+    EXPECT_EQ(GetColor(), Black);
+  }
+}
+
+TEST_F(Readouts, EchoLabelAloneLeavesTheCountAreaEmpty) {
+  state.EchoCount = 12;
+  DrawEchoLabel(state);
+  EXPECT_TRUE(TextShows(325, 330, "Detected Echoe(s) : ", Black, LightGrey, 4));
+  EXPECT_EQ(GetColor(), Black);
+}
+
+}  // namespace
+}  // namespace quarne
