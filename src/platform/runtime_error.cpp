@@ -32,6 +32,7 @@ std::string_view RunTimeErrorText(int code) {
     case DiskWriteError: return "Disk write error";
     case FileNotOpen: return "File not open";
     case InvalidNumericFormat: return "Invalid numeric format";
+    case HeapOverflow: return "Heap overflow error";
     default: return "Unknown error";
   }
 }

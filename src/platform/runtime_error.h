@@ -14,6 +14,7 @@ enum RunTimeErrorCode : int {
   DiskWriteError = 101,
   FileNotOpen = 103,
   InvalidNumericFormat = 106,
+  HeapOverflow = 203,
 };
 
 // What the code means, as the message shows it ("File not found", ...).

@@ -1,10 +1,251 @@
 #include "platform/window_backend.h"
 
+#include <SDL.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "platform/graphics.h"
+#include "platform/keyboard.h"
+#include "platform/orderly_end.h"
+#include "platform/pointer_driver.h"
+#include "platform/real_time.h"
+#include "platform/sdl_keyboard.h"
+#include "platform/sdl_pointer.h"
+#include "platform/sdl_sound.h"
+#include "platform/sdl_window.h"
+#include "platform/trace.h"
+
 namespace quarne {
 
-std::unique_ptr<PlatformBackend> MakeWindowBackend(const WindowOptions&, std::string& error) {
-  error = "no window backend in this build";
-  return nullptr;
+namespace {
+
+// Events are pumped at most this often: a pump asks the display server, and the
+// station's loop makes a service call between every two samples.
+constexpr std::uint64_t PumpIntervalNs = 1'000'000;
+// At most 60 frames a second reach the window.
+constexpr std::uint64_t FrameIntervalNs = 1'000'000'000 / 60;
+// The longest wait for an event, so that a signal's orderly end is seen soon.
+constexpr std::uint32_t LongestEventWaitMs = 50;
+
+void TraceKeyCodes(const std::vector<std::uint8_t>& codes) {
+  if (!TraceOpen() || codes.empty()) return;
+  std::string line = "key";
+  for (const std::uint8_t code : codes) line += " " + std::to_string(code);
+  TraceEvent(line);
+}
+
+class WindowBackend final : public PlatformBackend {
+ public:
+  WindowBackend() : pointer_(window_) {}
+  ~WindowBackend() override { Shutdown(); }
+
+  bool Start(const WindowOptions& options, std::string& error);
+
+  void OnServiceCall(ServiceCall call) override;
+  void WaitForInput() override;
+  void Delay(std::uint32_t delay_ms) override;
+
+  std::uint64_t NowMicroseconds() override { return (MonotonicNanoseconds() - start_ns_) / 1000; }
+  void SpendMicroseconds(std::uint32_t cost_us) override { pacer_.Spend(cost_us); }
+  LocalDateTime LocalTime() override { return SystemLocalTime(); }
+
+  void Sound(unsigned frequency_hz) override { wave_.Start(frequency_hz); }
+  void NoSound() override { wave_.Stop(); }
+
+  void PointerVisibilityChanged(bool visible) override { pointer_.SetVisible(visible); }
+  void PointerPlaced(int x, int y) override { pointer_.Place(x, y); }
+
+  void GraphicsClosed() override { window_.Close(); }
+  void Shutdown() override;
+
+ private:
+  void PumpEvents(std::uint64_t now_ns);
+  void HandleEvent(const SDL_Event& event);
+  void HandleWindowEvent(const SDL_WindowEvent& event);
+  void HandleKeyDown(const SDL_KeyboardEvent& event);
+  void QueueTypedCodes(const std::vector<std::uint8_t>& codes);
+  bool FramePending() const;
+  void PresentIfDue(std::uint64_t now_ns);
+  // Waits at most `timeout_ms` for one event and handles it.
+  void WaitForEvent(std::uint32_t timeout_ms);
+  // The wait that keeps a pending frame on time: `longest_ms` or less.
+  std::uint32_t WaitBudgetMs(std::uint32_t longest_ms) const;
+
+  SdlWindow window_;
+  SdlPointer pointer_;
+  SdlKeyboardTranslator keyboard_;
+  SdlSquareWave wave_;
+  ReadPacer pacer_;
+  std::uint64_t start_ns_ = MonotonicNanoseconds();
+  std::uint64_t next_pump_ns_ = 0;
+  std::uint64_t next_frame_ns_ = 0;
+  std::uint64_t shown_generation_ = 0;
+  bool shown_once_ = false;
+  bool redraw_needed_ = false;  // the window lost its content (exposed, resized)
+  bool video_started_ = false;
+};
+
+bool WindowBackend::Start(const WindowOptions& options, std::string& error) {
+  // The station routes SIGINT, SIGTERM and SIGHUP to its orderly end itself.
+  SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+  SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
+  if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+    error = std::string("no display; SDL: ") + SDL_GetError();
+    return false;
+  }
+  video_started_ = true;
+  if (!window_.Open(std::max(options.scale, 0), error)) return false;
+  SDL_StartTextInput();
+  pointer_.SetVisible(PointerVisible());
+  // Without an audio device the beep is silent; nothing else changes.
+  wave_.Open();
+  return true;
+}
+
+void WindowBackend::Shutdown() {
+  wave_.Close();
+  window_.Close();
+  if (video_started_) SDL_QuitSubSystem(SDL_INIT_VIDEO);
+  video_started_ = false;
+  SDL_Quit();
+}
+
+void WindowBackend::OnServiceCall(ServiceCall call) {
+  pointer_.BeforeServiceCall();
+  const std::uint64_t now_ns = MonotonicNanoseconds();
+  if (now_ns >= next_pump_ns_) PumpEvents(now_ns);
+  PresentIfDue(now_ns);
+  if (call == ServiceCall::PointerPoll) pointer_.PollComing();
+}
+
+void WindowBackend::WaitForInput() {
+  PumpEvents(MonotonicNanoseconds());
+  PresentIfDue(MonotonicNanoseconds());
+  if (OrderlyEndRequested() || !KeyQueueEmpty()) return;
+  WaitForEvent(WaitBudgetMs(LongestEventWaitMs));
+  PumpEvents(MonotonicNanoseconds());
+  PresentIfDue(MonotonicNanoseconds());
+}
+
+void WindowBackend::Delay(std::uint32_t delay_ms) {
+  const std::uint64_t deadline_ns = MonotonicNanoseconds() + std::uint64_t{delay_ms} * 1'000'000;
+  for (;;) {
+    const std::uint64_t now_ns = MonotonicNanoseconds();
+    PumpEvents(now_ns);
+    PresentIfDue(now_ns);
+    if (now_ns >= deadline_ns) return;
+    const auto remaining_ms = static_cast<std::uint32_t>((deadline_ns - now_ns) / 1'000'000);
+    if (remaining_ms == 0) {
+      SDL_Delay(0);  // under a millisecond left: yield, then look again
+      continue;
+    }
+    WaitForEvent(WaitBudgetMs(remaining_ms));
+  }
+}
+
+void WindowBackend::PumpEvents(std::uint64_t now_ns) {
+  next_pump_ns_ = now_ns + PumpIntervalNs;
+  SDL_Event event;
+  while (SDL_PollEvent(&event)) HandleEvent(event);
+}
+
+void WindowBackend::WaitForEvent(std::uint32_t timeout_ms) {
+  SDL_Event event;
+  if (SDL_WaitEventTimeout(&event, static_cast<int>(timeout_ms))) HandleEvent(event);
+}
+
+std::uint32_t WindowBackend::WaitBudgetMs(std::uint32_t longest_ms) const {
+  if (!FramePending()) return longest_ms;
+  const std::uint64_t now_ns = MonotonicNanoseconds();
+  if (next_frame_ns_ <= now_ns) return 0;
+  const auto until_frame_ms = static_cast<std::uint32_t>((next_frame_ns_ - now_ns + 999'999) / 1'000'000);
+  return std::min(longest_ms, until_frame_ms);
+}
+
+void WindowBackend::HandleEvent(const SDL_Event& event) {
+  switch (event.type) {
+    case SDL_QUIT:
+      RequestOrderlyEnd();
+      break;
+    case SDL_WINDOWEVENT:
+      HandleWindowEvent(event.window);
+      break;
+    case SDL_KEYDOWN:
+      HandleKeyDown(event.key);
+      break;
+    case SDL_TEXTINPUT:
+      QueueTypedCodes(keyboard_.OnTextInput(event.text.text));
+      break;
+    case SDL_MOUSEMOTION:
+      pointer_.OnMotion(event.motion);
+      break;
+    case SDL_MOUSEBUTTONDOWN:
+    case SDL_MOUSEBUTTONUP:
+      pointer_.OnButton(event.button);
+      break;
+    default:
+      break;
+  }
+}
+
+void WindowBackend::HandleWindowEvent(const SDL_WindowEvent& event) {
+  switch (event.event) {
+    case SDL_WINDOWEVENT_CLOSE:
+      TraceEvent("window close");
+      RequestOrderlyEnd();
+      break;
+    case SDL_WINDOWEVENT_SHOWN:
+    case SDL_WINDOWEVENT_EXPOSED:
+    case SDL_WINDOWEVENT_SIZE_CHANGED:
+    case SDL_WINDOWEVENT_RESTORED:
+    case SDL_WINDOWEVENT_MAXIMIZED:
+      redraw_needed_ = true;
+      break;
+    default:
+      break;
+  }
+}
+
+void WindowBackend::HandleKeyDown(const SDL_KeyboardEvent& event) {
+  KeyDown key;
+  key.key = event.keysym.sym;
+  key.scancode = event.keysym.scancode;
+  key.modifiers = event.keysym.mod;
+  key.repeat = event.repeat != 0;
+  const KeyTranslation translation = keyboard_.OnKeyDown(key);
+  if (translation.action == WindowAction::ToggleFullScreen) window_.ToggleFullScreen();
+  QueueTypedCodes(translation.codes);
+}
+
+void WindowBackend::QueueTypedCodes(const std::vector<std::uint8_t>& codes) {
+  if (codes.empty()) return;
+  TraceKeyCodes(codes);
+  QueueKeyCodes(codes);
+}
+
+bool WindowBackend::FramePending() const {
+  return window_.IsOpen() && (!shown_once_ || redraw_needed_ || SurfaceGeneration() != shown_generation_);
+}
+
+void WindowBackend::PresentIfDue(std::uint64_t now_ns) {
+  if (!FramePending() || now_ns < next_frame_ns_) return;
+  const std::uint64_t generation = SurfaceGeneration();
+  if (!shown_once_ || generation != shown_generation_) window_.Upload(SurfacePixels());
+  window_.Show();
+  shown_generation_ = generation;
+  shown_once_ = true;
+  redraw_needed_ = false;
+  next_frame_ns_ = now_ns + FrameIntervalNs;
+}
+
+}  // namespace
+
+std::unique_ptr<PlatformBackend> MakeWindowBackend(const WindowOptions& options, std::string& error) {
+  auto backend = std::make_unique<WindowBackend>();
+  if (!backend->Start(options, error)) return nullptr;
+  return backend;
 }
 
 }  // namespace quarne

@@ -15,9 +15,6 @@ namespace {
 
 namespace texts = main_screen_texts;
 
-// The run-time's code for a heap that cannot give the room asked for.
-constexpr int HeapOverflowError = 203;
-
 struct Box {
   int left, top, right, bottom;
 };
@@ -86,7 +83,7 @@ SavedImage Capture(const Box& box, std::string_view name) {
   try {
     image.resize(ImageSize(box.left, box.top, box.right, box.bottom));
   } catch (const std::bad_alloc&) {
-    RunTimeError(HeapOverflowError, name);
+    RunTimeError(HeapOverflow, name);
   }
   GetImage(box.left, box.top, box.right, box.bottom, image);
   return image;
