@@ -1,0 +1,62 @@
+#include "files/config_file.h"
+
+#include <string>
+
+#include "files/number_text.h"
+#include "files/safe_file_write.h"
+#include "files/text_file_reader.h"
+#include "screen/bilingual_text.h"
+
+namespace quarne {
+
+namespace {
+
+constexpr std::string_view LineEnd = "\r\n";
+constexpr std::string_view RecordingOnLine = "RAW";
+constexpr std::string_view RecordingOffLine = "NO FILE";
+constexpr int SamplingCountWidth = 6;
+
+void AppendLine(std::string& file, std::string_view line) {
+  file.append(line);
+  file.append(LineEnd);
+}
+
+}  // namespace
+
+void ReadConfig(StationState& state, ShortText& raw_line) {
+  const std::string bytes = LoadFile(ConfigFileName);
+  TextReader reader{bytes, ConfigFileName};
+  state.PortName = ReadTextField(reader);
+  state.SamplingCount = ReadDecimalField(reader);
+  state.Threshold = ReadIntegerField(reader);
+  raw_line = ReadTextField(reader);
+  state.BurstSetting = ReadIntegerField(reader);
+  state.ClockPollBlocks = ReadIntegerField(reader);
+  if (!LanguageChosen(state)) state.Language = ReadTextField(reader);
+}
+
+void WriteConfig(const StationState& state) {
+  std::string file;
+  AppendLine(file, state.PortName);
+  AppendLine(file, WholeNumberRightAligned(state.SamplingCount, SamplingCountWidth));
+  AppendLine(file, DecimalText(state.Threshold));
+  AppendLine(file, state.RawRecording ? RecordingOnLine : RecordingOffLine);
+  AppendLine(file, DecimalText(state.BurstSetting));
+  AppendLine(file, DecimalText(state.ClockPollBlocks));
+  AppendLine(file, state.Language);
+  ReplaceFile(ConfigFileName, file);
+}
+
+void WriteConfigRequest(std::string_view text) {
+  std::string file;
+  AppendLine(file, text);
+  ReplaceFile(ConfigFileName, file);
+}
+
+void WriteEmptyConfig() { ReplaceFile(ConfigFileName, ""); }
+
+bool RawLineMeansRecording(std::string_view raw_line) {
+  return raw_line == "RAW" || raw_line == "raw";
+}
+
+}  // namespace quarne

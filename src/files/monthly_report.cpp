@@ -1,0 +1,75 @@
+#include "files/monthly_report.h"
+
+#include <optional>
+#include <string>
+
+#include "files/day_file.h"
+#include "files/number_text.h"
+#include "files/safe_file_write.h"
+#include "files/text_file_reader.h"
+#include "platform/clock.h"
+
+namespace quarne {
+
+namespace {
+
+constexpr int DaysInReport = 31;
+constexpr int HoursPerDay = 24;
+constexpr std::string_view LineEnd = "\r\n";
+constexpr std::string_view MonthAbbreviations[12] = {"jan", "feb", "mar", "apr", "may", "jun",
+                                                     "jul", "aug", "sep", "oct", "nov", "dec"};
+constexpr std::string_view HourColumns =
+    "| 00h| 01h| 02h| 03h| 04h| 05h| 06h| 07h| 08h| 09h| 10h| 11h| 12h| 13h| 14h| 15h| 16h| 17h| 18h| 19h|"
+    " 20h| 21h| 22h| 23h|";
+constexpr std::string_view MissingCell = "??? ";
+constexpr std::string_view CellEnd = "|";
+
+std::string_view MonthAbbreviation(int month) {
+  return month >= 1 && month <= 12 ? MonthAbbreviations[month - 1] : std::string_view{};
+}
+
+// The count text of a day-file line as a cell of (normally) four characters.
+std::string Cell(std::string_view line) {
+  const std::size_t separator = line.find(';');
+  std::string text(separator == std::string_view::npos ? line : line.substr(separator + 1));
+  if (text == "?") return std::string(MissingCell);
+  switch (text.size()) {
+    case 1: return " " + text + "  ";
+    case 2: return " " + text + " ";
+    case 3: return text + " ";
+    default: return text;
+  }
+}
+
+void AppendDayRow(std::string& report, int day, std::string_view month_text, std::string_view year_text) {
+  const std::string day_text = TwoDigitText(day);
+  const std::string day_file = day_text + std::string(month_text) + std::string(year_text) + ".sta";
+  report.append(" ").append(day_text).append(CellEnd);
+  const std::optional<std::string> bytes = LoadFileIfItOpens(day_file);
+  if (!bytes) {
+    for (int hour = 0; hour < HoursPerDay; ++hour) report.append(MissingCell).append(CellEnd);
+  } else {
+    TextReader reader{*bytes, day_file};
+    while (!AtEndOfFile(reader)) report.append(Cell(ReadTextField(reader))).append(CellEnd);
+  }
+  report.append(LineEnd);
+}
+
+}  // namespace
+
+std::string MonthlyReportName(std::string_view month_text, std::string_view year_text) {
+  const std::string_view year_digits = year_text.size() > 2 ? year_text.substr(2, 2) : std::string_view{};
+  return "RMOB" + std::string(month_text) + std::string(year_digits) + ".txt";
+}
+
+void BuildMonthlyReport() {
+  const DosDate date = GetDate();
+  const std::string month_text = TwoDigitText(date.month);
+  const std::string year_text = DecimalText(date.year);
+  std::string report(MonthAbbreviation(date.month));
+  report.append(HourColumns).append(LineEnd);
+  for (int day = 1; day <= DaysInReport; ++day) AppendDayRow(report, day, month_text, year_text);
+  ReplaceFile(MonthlyReportName(month_text, year_text), report);
+}
+
+}  // namespace quarne

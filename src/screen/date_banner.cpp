@@ -1,0 +1,62 @@
+#include "screen/date_banner.h"
+
+#include <string>
+
+#include "platform/clock.h"
+#include "platform/cp437.h"
+#include "platform/graphics.h"
+#include "screen/date_banner_texts.h"
+#include "screen/main_screen.h"
+
+namespace quarne {
+
+namespace {
+
+namespace texts = date_banner_texts;
+
+constexpr int BandLeft = 35, BandRight = 608, BandTop = 370, BandBottom = 385;
+constexpr int BannerCentreX = 320, BannerY = 375, CellWidth = 8;
+
+// The name of index `index` in `table`, or nothing for a clock value out of range.
+template <std::size_t N>
+std::string_view NameIn(const StationState& state, const Bilingual (&table)[N], std::size_t index) {
+  return index < N ? InLanguage(state, table[index]) : std::string_view{};
+}
+
+std::string TwoDigits(int value) {
+  return value < 10 ? "0" + std::to_string(value) : std::to_string(value);
+}
+
+}  // namespace
+
+void BuildDateBanner(StationState& state, const DosDate& date) {
+  const std::string_view weekday = NameIn(state, texts::WeekdayNames, date.day_of_week);
+  const std::string_view month = NameIn(state, texts::MonthNames, date.month - 1u);
+  const std::string day = TwoDigits(date.day);
+  ShortText banner(weekday);
+  banner.Append(" ");
+  if (IsFrench(state)) {
+    banner.Append(day);
+    banner.Append(" ");
+    banner.Append(month);
+  } else {
+    banner.Append(month);
+    banner.Append(" ");
+    banner.Append(day);
+  }
+  banner.Append(" ");
+  banner.Append(std::to_string(date.year));
+  state.DateBanner = banner;
+}
+
+void DrawDateBanner(const StationState& state) {
+  SetColor(LightGrey);
+  VerticalLines(BandLeft, BandRight, BandTop, BandBottom);
+  // Centred by characters as drawn, an odd length rounding the half upwards.
+  const int length = static_cast<int>(Utf8ToCp437(state.DateBanner).size());
+  const int half = (length + 1) / 2;
+  SetColor(Black);
+  OutTextXY(BannerCentreX - CellWidth * half, BannerY, state.DateBanner);
+}
+
+}  // namespace quarne
