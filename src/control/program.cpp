@@ -11,20 +11,18 @@
 #include <sstream>
 #include <string>
 
-#include "control/exit_screen.h"
+#include "control/lifecycle.h"
 #include "control/program_options.h"
 #include "control/station_state.h"
 #include "platform/backend.h"
 #include "platform/graphics.h"
 #include "platform/headless_driver.h"
-#include "platform/keyboard.h"
 #include "platform/orderly_end.h"
 #include "platform/runtime_error.h"
 #include "platform/serial_backends.h"
 #include "platform/serial_port.h"
 #include "platform/trace.h"
 #include "platform/window_backend.h"
-#include "screen/key_codes.h"
 #include "screen/main_screen.h"
 #include "screen/pointer_input.h"
 
@@ -109,21 +107,6 @@ void StartStation(StationState& state) {
   BuildMainScreen();
 }
 
-// Holds the finished main screen until Esc or an orderly end.
-void WaitForEsc(StationState& state) {
-  while (!OrderlyEndRequested()) {
-    PollPointer(state);
-    state.KeyCode = ReadKey();
-    if (state.KeyCode == KeyEsc) return;
-  }
-}
-
-[[noreturn]] void EndWithExitScreen() {
-  CloseGraph();
-  ShowExitScreen();
-  ExitProgram(0);
-}
-
 int StopBeforeStartUp(int exit_status) {
   Backend().Shutdown();
   CloseTrace();
@@ -154,8 +137,7 @@ int RunProgram(int argc, char** argv) {
 
   static StationState state;
   StartStation(state);
-  WaitForEsc(state);
-  EndWithExitScreen();
+  RunLifecycle(state);
 }
 
 }  // namespace quarne
