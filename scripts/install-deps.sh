@@ -11,7 +11,7 @@ packages=(
 )
 if [ "${1:-}" = "--tests" ]; then
   # The real-window tests: a virtual display, a robot for keys and clicks, screenshots.
-  packages+=(xvfb xauth xdotool imagemagick)
+  packages+=(xvfb xauth xdotool imagemagick libx11-dev)
 fi
 
 missing=()

@@ -6,10 +6,12 @@
 #include <string>
 #include <vector>
 
+#include "platform/frame_schedule.h"
 #include "platform/graphics.h"
 #include "platform/keyboard.h"
 #include "platform/orderly_end.h"
 #include "platform/pointer_driver.h"
+#include "platform/quiet_standard_error.h"
 #include "platform/real_time.h"
 #include "platform/sdl_keyboard.h"
 #include "platform/sdl_pointer.h"
@@ -24,10 +26,13 @@ namespace {
 // Events are pumped at most this often: a pump asks the display server, and the
 // station's loop makes a service call between every two samples.
 constexpr std::uint64_t PumpIntervalNs = 1'000'000;
-// At most 60 frames a second reach the window.
-constexpr std::uint64_t FrameIntervalNs = 1'000'000'000 / 60;
 // The longest wait for an event, so that a signal's orderly end is seen soon.
 constexpr std::uint32_t LongestEventWaitMs = 50;
+
+bool StartVideo() {
+  const QuietStandardError quiet;
+  return SDL_InitSubSystem(SDL_INIT_VIDEO) == 0;
+}
 
 void TraceKeyCodes(const std::vector<std::uint8_t>& codes) {
   if (!TraceOpen() || codes.empty()) return;
@@ -66,7 +71,6 @@ class WindowBackend final : public PlatformBackend {
   void HandleWindowEvent(const SDL_WindowEvent& event);
   void HandleKeyDown(const SDL_KeyboardEvent& event);
   void QueueTypedCodes(const std::vector<std::uint8_t>& codes);
-  bool FramePending() const;
   void PresentIfDue(std::uint64_t now_ns);
   // Waits at most `timeout_ms` for one event and handles it.
   void WaitForEvent(std::uint32_t timeout_ms);
@@ -79,19 +83,15 @@ class WindowBackend final : public PlatformBackend {
   SdlSquareWave wave_;
   ReadPacer pacer_;
   std::uint64_t start_ns_ = MonotonicNanoseconds();
+  FrameSchedule frames_;
   std::uint64_t next_pump_ns_ = 0;
-  std::uint64_t next_frame_ns_ = 0;
-  std::uint64_t shown_generation_ = 0;
-  bool shown_once_ = false;
-  bool redraw_needed_ = false;  // the window lost its content (exposed, resized)
   bool video_started_ = false;
 };
 
 bool WindowBackend::Start(const WindowOptions& options, std::string& error) {
   // The station routes SIGINT, SIGTERM and SIGHUP to its orderly end itself.
   SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
-  SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
-  if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+  if (!StartVideo()) {
     error = std::string("no display; SDL: ") + SDL_GetError();
     return false;
   }
@@ -157,11 +157,8 @@ void WindowBackend::WaitForEvent(std::uint32_t timeout_ms) {
 }
 
 std::uint32_t WindowBackend::WaitBudgetMs(std::uint32_t longest_ms) const {
-  if (!FramePending()) return longest_ms;
-  const std::uint64_t now_ns = MonotonicNanoseconds();
-  if (next_frame_ns_ <= now_ns) return 0;
-  const auto until_frame_ms = static_cast<std::uint32_t>((next_frame_ns_ - now_ns + 999'999) / 1'000'000);
-  return std::min(longest_ms, until_frame_ms);
+  if (!window_.IsOpen()) return longest_ms;
+  return frames_.WaitBudgetMs(MonotonicNanoseconds(), SurfaceGeneration(), longest_ms);
 }
 
 void WindowBackend::HandleEvent(const SDL_Event& event) {
@@ -201,7 +198,7 @@ void WindowBackend::HandleWindowEvent(const SDL_WindowEvent& event) {
     case SDL_WINDOWEVENT_SIZE_CHANGED:
     case SDL_WINDOWEVENT_RESTORED:
     case SDL_WINDOWEVENT_MAXIMIZED:
-      redraw_needed_ = true;
+      frames_.ContentLost();
       break;
     default:
       break;
@@ -225,19 +222,12 @@ void WindowBackend::QueueTypedCodes(const std::vector<std::uint8_t>& codes) {
   QueueKeyCodes(codes);
 }
 
-bool WindowBackend::FramePending() const {
-  return window_.IsOpen() && (!shown_once_ || redraw_needed_ || SurfaceGeneration() != shown_generation_);
-}
-
 void WindowBackend::PresentIfDue(std::uint64_t now_ns) {
-  if (!FramePending() || now_ns < next_frame_ns_) return;
   const std::uint64_t generation = SurfaceGeneration();
-  if (!shown_once_ || generation != shown_generation_) window_.Upload(SurfacePixels());
+  if (!window_.IsOpen() || !frames_.Due(now_ns, generation)) return;
+  if (frames_.NeedsUpload(generation)) window_.Upload(SurfacePixels());
   window_.Show();
-  shown_generation_ = generation;
-  shown_once_ = true;
-  redraw_needed_ = false;
-  next_frame_ns_ = now_ns + FrameIntervalNs;
+  frames_.Shown(now_ns, generation);
 }
 
 }  // namespace

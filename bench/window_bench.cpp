@@ -1,0 +1,106 @@
+#include <SDL.h>
+#include <benchmark/benchmark.h>
+
+#include <string>
+
+#include "platform/backend.h"
+#include "platform/graphics.h"
+#include "platform/real_time.h"
+#include "platform/sdl_window.h"
+#include "platform/window_backend.h"
+
+namespace quarne {
+namespace {
+
+// The desktop's video driver when there is a display, else SDL's offscreen one,
+// so that the figures exist on a machine without a display too.
+bool StartVideo(benchmark::State& state) {
+  if (SDL_InitSubSystem(SDL_INIT_VIDEO) == 0) return true;
+  SDL_SetHint(SDL_HINT_VIDEODRIVER, "offscreen");
+  if (SDL_InitSubSystem(SDL_INIT_VIDEO) == 0) return true;
+  state.SkipWithError((std::string("no SDL video driver, not even offscreen: ") + SDL_GetError()).c_str());
+  return false;
+}
+
+void DrawSomething() {
+  int driver = 0, mode = 0;
+  InitGraph(driver, mode, " ");
+  SetColor(White);
+  for (int y = 0; y < ScreenHeight; y += 7) Line(0, y, ScreenWidth - 1, ScreenHeight - 1 - y);
+}
+
+// One changed frame: the palette indices converted to colours and uploaded.
+void BM_UploadChangedFrame(benchmark::State& state) {
+  if (!StartVideo(state)) return;
+  DrawSomething();
+  SdlWindow window;
+  std::string error;
+  if (!window.Open(2, error)) {
+    state.SkipWithError(error.c_str());
+    SDL_Quit();
+    return;
+  }
+  for (auto _ : state) {
+    PutPixel(1, 1, static_cast<int>(SurfaceGeneration() & 15));
+    window.Upload(SurfacePixels());
+  }
+  window.Close();
+  SDL_Quit();
+}
+BENCHMARK(BM_UploadChangedFrame)->Unit(benchmark::kMicrosecond);
+
+// The frame drawn into the window at scale 2 and shown: what follows the upload.
+void BM_ShowFrameAtScaleTwo(benchmark::State& state) {
+  if (!StartVideo(state)) return;
+  DrawSomething();
+  SdlWindow window;
+  std::string error;
+  if (!window.Open(2, error)) {
+    state.SkipWithError(error.c_str());
+    SDL_Quit();
+    return;
+  }
+  window.Upload(SurfacePixels());
+  for (auto _ : state) window.Show();
+  window.Close();
+  SDL_Quit();
+}
+BENCHMARK(BM_ShowFrameAtScaleTwo)->Unit(benchmark::kMicrosecond);
+
+// A KeyPressed service call when the surface has not changed and no event waits.
+void BM_ServiceCallWithNothingToDo(benchmark::State& state) {
+  if (!StartVideo(state)) return;
+  DrawSomething();
+  std::string error;
+  auto backend = MakeWindowBackend(WindowOptions{2}, error);
+  if (!backend) {
+    state.SkipWithError(error.c_str());
+    SDL_Quit();
+    return;
+  }
+  // Lets the first frame and the window's own start-up events go by.
+  for (int i = 0; i < 50; ++i) {
+    backend->Delay(2);
+    backend->OnServiceCall(ServiceCall::KeyPressed);
+  }
+  for (auto _ : state) backend->OnServiceCall(ServiceCall::KeyPressed);
+  backend.reset();
+}
+BENCHMARK(BM_ServiceCallWithNothingToDo)->Unit(benchmark::kNanosecond);
+
+// A register read that costs nothing: the pacing's own overhead.
+void BM_SpendNoMicroseconds(benchmark::State& state) {
+  ReadPacer pacer;
+  for (auto _ : state) pacer.Spend(0);
+}
+BENCHMARK(BM_SpendNoMicroseconds)->Unit(benchmark::kNanosecond);
+
+// A register read of the simulated box (1 us): should take 1 us on average.
+void BM_SpendOneMicrosecond(benchmark::State& state) {
+  ReadPacer pacer;
+  for (auto _ : state) pacer.Spend(1);
+}
+BENCHMARK(BM_SpendOneMicrosecond)->Unit(benchmark::kNanosecond);
+
+}  // namespace
+}  // namespace quarne

@@ -1,0 +1,36 @@
+#pragma once
+// Real time for the window backend: a monotonic clock since start, the pacing of
+// serial-register reads, and the local time of the system clock.
+
+#include <cstdint>
+#include <ctime>
+
+#include "platform/backend.h"
+
+namespace quarne {
+
+// Nanoseconds of the monotonic clock (never set back, not moved by clock changes).
+std::uint64_t MonotonicNanoseconds();
+
+// The local date and time of a moment of the system clock.
+LocalDateTime LocalDateTimeAt(std::time_t seconds, long nanoseconds);
+LocalDateTime SystemLocalTime();
+
+// Paces register reads so that each takes its cost in real time on average: a
+// target moment moves on by every cost and the caller spins until it is reached.
+// After a pause (a delay, a screen waiting for a key) the target starts again from
+// now rather than letting reads race to catch up.
+class ReadPacer {
+ public:
+  // How far the target may lag behind the clock before pacing starts afresh.
+  static constexpr std::uint64_t CatchUpLimitNs = 2'000'000;
+
+  void Spend(std::uint32_t cost_us);
+  // The target after adding `cost_us` at `now_ns`: the arithmetic of Spend.
+  std::uint64_t NextTarget(std::uint64_t now_ns, std::uint32_t cost_us);
+
+ private:
+  std::uint64_t target_ns_ = 0;
+};
+
+}  // namespace quarne
