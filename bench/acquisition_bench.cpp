@@ -1,0 +1,136 @@
+// The sampling loop against a bare loop over the same backend's reads (the loop
+// should add next to nothing to a read), and the analysis of one block.
+
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <memory>
+#include <string>
+
+#include "acquisition/block_analysis.h"
+#include "acquisition/sampling.h"
+#include "platform/backend.h"
+#include "platform/graphics.h"
+#include "platform/headless_driver.h"
+#include "platform/serial_msr_file.h"
+#include "platform/serial_port.h"
+#include "platform/sim_box.h"
+#include "screen/main_screen.h"
+
+namespace quarne {
+namespace {
+
+constexpr double ReadsPerSample = 12000;
+
+void StartHeadlessMachine() {
+  InstallBackend(MakeHeadlessBackend(HeadlessOptions{}));
+  int driver = 0, mode = 0;
+  InitGraph(driver, mode, " ");
+}
+
+// COM1 with the backend under test, powered.
+SerialPortBackend& InstallPort(bool simulated) {
+  StartHeadlessMachine();
+  std::unique_ptr<SerialPortBackend> port;
+  if (simulated) {
+    port = std::make_unique<SimBox>(SimBoxSettings{});
+  } else {
+    port = std::make_unique<MsrFilePort>(std::string("\x11\x10\x10\x00\x00\x11\x10\x00", 8));
+  }
+  SerialPortBackend& installed = *port;
+  InstallSerialBackend(1, std::move(port));
+  WriteModemControl(Com1Base, 3);
+  return installed;
+}
+
+void TakeSampleReads(benchmark::State& bench, bool simulated) {
+  InstallPort(simulated);
+  StationState state;
+  state.PortBase = Com1Base;
+  state.SamplingCount = ReadsPerSample;
+  for (auto _ : bench) {
+    benchmark::DoNotOptimize(TakeSample(state));
+    state.StatusTally[0x01] = 0;
+    state.StatusTally[0x11] = 0;
+  }
+  bench.SetItemsProcessed(bench.iterations() * static_cast<std::int64_t>(ReadsPerSample));
+  RemoveSerialBackends();
+}
+
+void BareReads(benchmark::State& bench, bool simulated) {
+  SerialPortBackend& port = InstallPort(simulated);
+  for (auto _ : bench) {
+    for (int i = 0; i < static_cast<int>(ReadsPerSample); ++i) {
+      std::uint8_t status = port.ReadModemStatus();
+      benchmark::DoNotOptimize(status);
+    }
+  }
+  bench.SetItemsProcessed(bench.iterations() * static_cast<std::int64_t>(ReadsPerSample));
+  RemoveSerialBackends();
+}
+
+void BM_TakeSample_Msr(benchmark::State& bench) { TakeSampleReads(bench, false); }
+void BM_BareReads_Msr(benchmark::State& bench) { BareReads(bench, false); }
+void BM_TakeSample_Sim(benchmark::State& bench) { TakeSampleReads(bench, true); }
+void BM_BareReads_Sim(benchmark::State& bench) { BareReads(bench, true); }
+BENCHMARK(BM_BareReads_Msr);
+BENCHMARK(BM_TakeSample_Msr);
+BENCHMARK(BM_BareReads_Sim);
+BENCHMARK(BM_TakeSample_Sim);
+
+// The two loops in turn, sample by sample, so that a busy machine slows both alike:
+// the counter `ratio` is TakeSample's time per read over the bare loop's.
+void TakeSampleOverBareReads(benchmark::State& bench, bool simulated) {
+  SerialPortBackend& port = InstallPort(simulated);
+  StationState state;
+  state.PortBase = Com1Base;
+  state.SamplingCount = ReadsPerSample;
+  using Clock = std::chrono::steady_clock;
+  Clock::duration bare{}, sampling{};
+  for (auto _ : bench) {
+    const auto start = Clock::now();
+    for (int i = 0; i < static_cast<int>(ReadsPerSample); ++i) {
+      std::uint8_t status = port.ReadModemStatus();
+      benchmark::DoNotOptimize(status);
+    }
+    const auto middle = Clock::now();
+    benchmark::DoNotOptimize(TakeSample(state));
+    state.StatusTally[0x01] = 0;
+    state.StatusTally[0x11] = 0;
+    const auto end = Clock::now();
+    bare += middle - start;
+    sampling += end - middle;
+  }
+  const double reads = static_cast<double>(bench.iterations()) * ReadsPerSample;
+  bench.counters["bare_ns_per_read"] = std::chrono::duration<double, std::nano>(bare).count() / reads;
+  bench.counters["sample_ns_per_read"] = std::chrono::duration<double, std::nano>(sampling).count() / reads;
+  bench.counters["ratio"] = std::chrono::duration<double>(sampling) / std::chrono::duration<double>(bare);
+  RemoveSerialBackends();
+}
+void BM_TakeSampleOverBareReads_Msr(benchmark::State& bench) { TakeSampleOverBareReads(bench, false); }
+void BM_TakeSampleOverBareReads_Sim(benchmark::State& bench) { TakeSampleOverBareReads(bench, true); }
+BENCHMARK(BM_TakeSampleOverBareReads_Msr);
+BENCHMARK(BM_TakeSampleOverBareReads_Sim);
+
+// A noisy block around the reference level with one brief excursion, at a threshold
+// that counts no echo (the echo's own work is file and chart drawing, not analysis).
+void BM_AnalyseBlock(benchmark::State& bench) {
+  StartHeadlessMachine();
+  BuildMainScreen();
+  StationState state;
+  state.Threshold = 25;
+  std::uint32_t noise = 12345;
+  for (std::int16_t& s : state.SampleBlock) {
+    noise = noise * 1103515245u + 12345u;
+    s = static_cast<std::int16_t>(115 + (noise >> 16) % 25);
+  }
+  state.SampleBlock[100] = 170;
+  for (auto _ : bench) {
+    AnalyseBlock(state);
+    benchmark::DoNotOptimize(state.Dispersion);
+  }
+}
+BENCHMARK(BM_AnalyseBlock)->Unit(benchmark::kMicrosecond);
+
+}  // namespace
+}  // namespace quarne
