@@ -4,7 +4,10 @@
 #include <png.h>
 #include <unistd.h>
 
+#include <sys/wait.h>
+
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <ostream>
 #include <string>
@@ -26,7 +29,14 @@ bool Contains(const std::string& text, const std::string& part) { return text.fi
 const std::string ExitScreen = "\n\n\n\n    BY from QUARNE V 5.1 DOS !\n\n    " + std::string(SupportWebAddress) +
                                "\n\n    " + std::string(CreditLine) + "\n";
 
+// A first start needs both files; empty ones are a first-use configuration.
+void MakeStationFiles(const TempFolder& folder) {
+  WriteFile(folder / "QNC.CFG", "");
+  WriteFile(folder / "sauve", "");
+}
+
 ProgramRun RunScript(const TempFolder& folder, const std::string& script, std::vector<std::string> more = {}) {
+  MakeStationFiles(folder);
   WriteFile(folder / "script.txt", script);
   std::vector<std::string> args = {"--headless", "--script", "script.txt"};
   args.insert(args.end(), more.begin(), more.end());
@@ -127,11 +137,15 @@ TEST(ProgramScript, EscEndsTheWaitAndTheTraceShowsStartUpAndExit) {
   EXPECT_TRUE(trace.size() > 7 && trace.substr(trace.size() - 7) == "exit 0\n") << trace;
 }
 
-TEST(ProgramScript, WithoutAScriptNothingCanArriveAndTheProgramEnds) {
+TEST(ProgramScript, WithoutAScriptTheStationWaitsUntilASignalEndsIt) {
   TempFolder folder;
-  const ProgramRun run = RunQuarne({"--headless", "--start", "2003-01-05T10:30:00"}, folder.path());
-  EXPECT_EQ(run.exit_status, 0) << run.err;
-  EXPECT_EQ(run.out, ExitScreen);
+  MakeStationFiles(folder);
+  const std::string command = "cd '" + folder.path().string() + "' && timeout --preserve-status -s TERM 1 '" + QUARNE_BINARY +
+                              "' --headless --start 2003-01-05T10:30:00 > out.txt 2> err.txt";
+  const int status = std::system(command.c_str());
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 0) << testing::ReadFile(folder / "err.txt");
+  EXPECT_EQ(testing::ReadFile(folder / "out.txt"), ExitScreen);
 }
 
 TEST(ProgramScript, AShotThatCannotBeWrittenIsARunTimeError) {
