@@ -1,0 +1,21 @@
+#pragma once
+// The commands tested between two samples, against one pointer poll and KeyCode.
+
+#include <optional>
+
+#include "control/station_state.h"
+
+namespace quarne {
+
+// Reset, Quit, recording switch, threshold up, threshold down, Com, Stop, in that
+// order; an orderly end asked from outside acts as Quit before them.
+std::optional<AcquisitionOutcome> AcquisitionCommands(StationState& state);
+
+// Backs up and restarts the day file; the loop then ends with Restart.
+void ResetCommand(StationState& state);
+void ThresholdUp(StationState& state);
+void ThresholdDown(StationState& state);
+// Until Start or a key (acquisition resumes: nothing), or Com or Quit.
+std::optional<AcquisitionOutcome> Pause(StationState& state);
+
+}  // namespace quarne

@@ -1,0 +1,133 @@
+#include "control/acquisition_loop.h"
+
+#include "acquisition/block_analysis.h"
+#include "acquisition/sampling.h"
+#include "control/acquisition_commands.h"
+#include "control/acquisition_texts.h"
+#include "files/day_file.h"
+#include "files/monthly_report.h"
+#include "files/raw_recording.h"
+#include "platform/clock.h"
+#include "platform/graphics.h"
+#include "platform/keyboard.h"
+#include "screen/key_codes.h"
+#include "screen/main_screen.h"
+#include "screen/pointer_input.h"
+#include "screen/readouts.h"
+
+namespace quarne {
+
+namespace {
+
+void ReadClockHour(StationState& state) { state.ClockHour = GetTime().hour; }
+
+void DrawAcquisitionLabels(const StationState& state) {
+  DrawStatusLabel(state);
+  DrawThresholdLabel(state);
+}
+
+void DrawAcquisitionPanels(StationState& state, const AcquisitionEntry& entry) {
+  if (entry.redraw_readout_panels) DrawReadoutPanels();
+  DrawAcquisitionLabels(state);
+  ResetTrace(state);
+  // CurrentHour stays: an hour that changed meanwhile is the first block end's.
+  ReadClockHour(state);
+  DrawStartStopPair(StartStopLook::Running);
+  FrameTracePanel();
+  DrawReadoutLabels(state);
+  DrawEchoCountReadout(state);
+  ShowThreshold(state.Threshold);
+}
+
+void StartTrace(StationState& state) {
+  state.SampleIndex = 0;
+  state.PreviousIndex = 0;
+  state.PreviousValue = ReferenceLevel;
+  if (state.BurstSetting > 0) {
+    ReferenceBurst(state);
+    state.SampleIndex = 0;
+    state.PreviousIndex = 0;
+  }
+}
+
+void ShowAcquisitionInProgress(const StationState& state) {
+  DrawAcquisitionLabels(state);
+  SetColor(White);
+  OutTextXY(70, 120, InLanguage(state, AcquisitionInProgress));
+}
+
+bool ClockPollDue(StationState& state) {
+  ++state.BlocksSinceClockRead;
+  return state.BlocksSinceClockRead >= state.ClockPollBlocks;
+}
+
+void ChangeOfHour(StationState& state) {
+  UpdateDayFile(state);
+  BuildMonthlyReport();
+  StartHour(state);
+  // The hour start's clock read is the latest one; a stale ClockHour would start the hour again.
+  state.ClockHour = state.CurrentHour;
+  state.EchoCount = 0;
+}
+
+// Every code waiting is read; only the last stays for the next pass's tests.
+std::optional<AcquisitionOutcome> ReadWaitingKeys(StationState& state) {
+  while (KeyPressed()) {
+    state.KeyCode = ReadKey();
+    SetColor(LightGreen);
+    if (IsQuitCode(state.KeyCode)) return AcquisitionOutcome::Quit;
+  }
+  return std::nullopt;
+}
+
+}  // namespace
+
+std::optional<AcquisitionOutcome> EnterAcquisition(StationState& state, AcquisitionEntry entry) {
+  DrawAcquisitionPanels(state, entry);
+  RaiseInterfaceLines(state);
+  SetColor(LightGreen);
+  ShowPointer();
+  StartTrace(state);
+  if (IsQuitCode(state.KeyCode)) return AcquisitionOutcome::Quit;
+  ShowAcquisitionInProgress(state);
+  RawAcquisitionStart(state, entry.after_recalibration);
+  SetColor(LightGreen);
+  return std::nullopt;
+}
+
+AcquisitionOutcome RunAcquisition(StationState& state) {
+  for (;;) {
+    if (const auto outcome = AcquisitionPass(state)) return *outcome;
+  }
+}
+
+std::optional<AcquisitionOutcome> AcquisitionPass(StationState& state) {
+  state.BlockStartPosition = state.RawPosition;
+  if (AcquireSample(state)) {
+    if (const auto outcome = BlockEnd(state)) return outcome;
+  }
+  if (const auto outcome = AcquisitionCommands(state)) return outcome;
+  return ReadWaitingKeys(state);
+}
+
+std::optional<AcquisitionOutcome> BlockEnd(StationState& state) {
+  RawBlockEnd(state);
+  AnalyseBlock(state);
+  if (state.RecalibrationRequest) {
+    // SampleIndex stays at BlockLength: the calibration trace wraps at once.
+    state.RecalibrationRequest = false;
+    return AcquisitionOutcome::Recalibrate;
+  }
+  if (ClockPollDue(state)) {
+    ReadClockHour(state);
+    state.BlocksSinceClockRead = 0;
+  }
+  if (state.ClockHour != state.CurrentHour) ChangeOfHour(state);
+  ResetTrace(state);
+  SetColor(Black);
+  if (state.FluxText == "0" && state.Midrange == 0) SignalLostWarning(state);
+  SetColor(LightGreen);
+  return std::nullopt;
+}
+
+}  // namespace quarne

@@ -1,0 +1,180 @@
+#include "control/lifecycle.h"
+
+#include <optional>
+
+#include "acquisition/calibration.h"
+#include "acquisition/sampling.h"
+#include "control/acquisition_loop.h"
+#include "control/exit_screen.h"
+#include "files/config_file.h"
+#include "files/day_file.h"
+#include "files/raw_recording.h"
+#include "platform/delay.h"
+#include "platform/graphics.h"
+#include "platform/keyboard.h"
+#include "platform/orderly_end.h"
+#include "platform/runtime_error.h"
+#include "screen/bilingual_text.h"
+#include "screen/key_codes.h"
+#include "screen/language_screen.h"
+#include "screen/main_screen.h"
+#include "screen/pointer_input.h"
+#include "screen/port_screen.h"
+
+namespace quarne {
+
+namespace {
+
+// A stored count above this is used as it is; at or below it the run calibrates.
+constexpr double CalibrationSkipLimit = 100.0;
+constexpr std::int16_t DefaultThreshold = 10;
+
+void ResetRunState(StationState& state) {
+  state.RecalibrationRequest = false;
+  state.BurstSetting = 0;
+  state.EchoCount = 0;
+  state.BlockLength = 255;
+  state.SampleIndex = 0;
+  state.PreviousIndex = 0;
+  // Only the stored values: the pointer itself stays where it is.
+  state.PointerState = {320, 300, 0};
+}
+
+// The wait after the interface error screen: the key that ends it stays pending
+// for the language screen of the next run.
+void WaitForKeyLeftPending() {
+  while (!KeyPressed() && !OrderlyEndRequested()) {
+  }
+}
+
+// A failed calibration: the causes on screen, a key, then a fresh start.
+LifecycleStep InterfaceErrorPath(StationState& state) {
+  WriteConfigRequest(" ");
+  state.PortName = "*";
+  ShowInterfaceError(state);
+  WaitForKeyLeftPending();
+  return LifecycleStep::RestartFromScratch;
+}
+
+// Where a calibration leads: empty when it is Done and acquisition follows.
+std::optional<LifecycleStep> AfterCalibration(StationState& state, CalibrationOutcome outcome) {
+  switch (outcome) {
+    case CalibrationOutcome::Done:
+      return std::nullopt;
+    case CalibrationOutcome::Aborted:
+      return LifecycleStep::ShutDown;
+    case CalibrationOutcome::Failed:
+      return InterfaceErrorPath(state);
+  }
+  return LifecycleStep::ShutDown;
+}
+
+AcquisitionOutcome EnterAndRunAcquisition(StationState& state, AcquisitionEntry entry) {
+  if (const auto early_end = EnterAcquisition(state, entry)) return *early_end;
+  return RunAcquisition(state);
+}
+
+// Acquisition until it ends with anything but a Recalibrate that calibrates again.
+LifecycleStep Acquire(StationState& state, AcquisitionEntry entry) {
+  for (;;) {
+    switch (EnterAndRunAcquisition(state, entry)) {
+      case AcquisitionOutcome::Quit:
+        return LifecycleStep::ShutDown;
+      case AcquisitionOutcome::Restart:
+        return LifecycleStep::RestartFromScratch;
+      case AcquisitionOutcome::Com:
+        return LifecycleStep::RestartForPort;
+      case AcquisitionOutcome::Recalibrate:
+        if (const auto step = AfterCalibration(state, Recalibration(state))) return *step;
+        entry = {.redraw_readout_panels = true, .after_recalibration = true};
+        break;
+    }
+  }
+}
+
+// The port screen when the configuration names no port. Empty when a port is set.
+std::optional<LifecycleStep> SettlePort(StationState& state) {
+  if (IsPortName(state.PortName)) return std::nullopt;
+  state.PortName = "*";
+  SelectPort(state);
+  if (IsPortName(state.PortName)) return std::nullopt;
+  return state.KeyCode == KeyAltR ? LifecycleStep::RestartFromScratch : LifecycleStep::ShutDown;
+}
+
+}  // namespace
+
+LifecycleStep StartRun(StationState& state) {
+  ResetRunState(state);
+  ShortText raw_line;
+  ReadConfig(state, raw_line);
+  // The language screen paints over the readout panels; acquisition repaints them.
+  const bool language_screen_shown = !LanguageChosen(state);
+  if (language_screen_shown) SelectLanguage(state);
+  DrawStatusLabel(state);
+  state.RawRecording = RawLineMeansRecording(raw_line);
+  StartHour(state);
+  if (state.Threshold == 0) state.Threshold = DefaultThreshold;
+  if (const auto step = SettlePort(state)) return *step;
+  state.PortBase = PortBaseOfName(state.PortName);
+  bool calibrated = false;
+  if (state.SamplingCount <= CalibrationSkipLimit) {
+    if (const auto step = AfterCalibration(state, FullCalibration(state))) return *step;
+    calibrated = true;
+  }
+  return Acquire(state, {.redraw_readout_panels = calibrated || language_screen_shown,
+                         .after_recalibration = false});
+}
+
+LifecycleStep RestartFromScratch(StationState& state) {
+  WriteConfigRequest("*");
+  state.PointerState.buttons = 0;
+  state.PortName = "*";
+  Delay(150);
+  DrawResetButton(Images().RaisedButtonFace, 498);
+  ShowPointer();
+  state.PortBase = 0;
+  state.Language = "}";
+  SetColor(LightGrey);
+  VerticalLines(31, 608, 65, 85);
+  VerticalLines(35, 608, 372, 384);
+  return LifecycleStep::StartRun;
+}
+
+LifecycleStep RestartForPort(StationState& state) {
+  state.PointerState.buttons = 0;
+  WriteConfigRequest(" ");
+  HidePointer();
+  ClearStatusLine();
+  return LifecycleStep::StartRun;
+}
+
+void ShutDown(StationState& state) {
+  if (state.RawRecording || state.RawFileHandle != nullptr) CloseRawFile(state);
+  CloseGraph();
+  ShowExitScreen();
+  DropInterfaceLines(state);
+  // An end asked from outside (window closed, signal) never loses the hour's count.
+  ExitDayFileUpdate(state, OrderlyEndRequested());
+  ExitProgram(0);
+}
+
+void RunLifecycle(StationState& state) {
+  LifecycleStep step = LifecycleStep::StartRun;
+  for (;;) {
+    switch (step) {
+      case LifecycleStep::StartRun:
+        step = StartRun(state);
+        break;
+      case LifecycleStep::RestartFromScratch:
+        step = RestartFromScratch(state);
+        break;
+      case LifecycleStep::RestartForPort:
+        step = RestartForPort(state);
+        break;
+      case LifecycleStep::ShutDown:
+        ShutDown(state);
+    }
+  }
+}
+
+}  // namespace quarne

@@ -1,0 +1,61 @@
+#include "control/acquisition_commands.h"
+
+#include "platform/graphics.h"
+#include "platform/keyboard.h"
+#include "platform/orderly_end.h"
+#include "screen/input_regions.h"
+#include "screen/key_codes.h"
+#include "screen/main_screen.h"
+#include "screen/pointer_input.h"
+
+namespace quarne {
+
+namespace {
+
+void ShowPaused() {
+  HidePointer();
+  DrawStartStopPair(StartStopLook::Stopped);
+  ShowPointer();
+}
+
+// One poll of the paused screen: Start marks KeyCode 125; Com and Quit end acquisition.
+std::optional<AcquisitionOutcome> PausePoll(StationState& state) {
+  PollPointer(state);
+  if (OrderlyEndRequested()) {
+    DrawQuitButton(ButtonLook::Pressed);
+    state.PointerState.buttons = 0;
+    return AcquisitionOutcome::Quit;
+  }
+  if (ClickIn(state, StartButtonRegion)) state.KeyCode = KeyCodeStartInPause;
+  if (ClickIn(state, ComButtonRegion)) return AcquisitionOutcome::Com;
+  if (ClickIn(state, QuitButtonRegion)) {
+    DrawQuitButton(ButtonLook::Pressed);
+    state.PointerState.buttons = 0;
+    return AcquisitionOutcome::Quit;
+  }
+  return std::nullopt;
+}
+
+void Resume(StationState& state) {
+  HidePointer();
+  DrawStartStopPair(StartStopLook::Running);
+  SetColor(LightGreen);
+  state.KeyCode = KeyCodeNeutral;
+  state.PointerState.buttons = 0;
+  ShowPointer();
+}
+
+}  // namespace
+
+std::optional<AcquisitionOutcome> Pause(StationState& state) {
+  ShowPaused();
+  do {
+    if (const auto outcome = PausePoll(state)) return outcome;
+  } while (!KeyPressed() && state.KeyCode != KeyCodeStartInPause);
+  // The key that ends the pause is dropped; an extended key's scan code stays.
+  if (KeyPressed() && state.KeyCode != KeyCodeStartInPause) ReadKey();
+  Resume(state);
+  return std::nullopt;
+}
+
+}  // namespace quarne

@@ -1,0 +1,128 @@
+#include "screen/language_screen.h"
+
+#include "platform/delay.h"
+#include "platform/graphics.h"
+#include "platform/keyboard.h"
+#include "platform/orderly_end.h"
+#include "screen/input_regions.h"
+#include "screen/key_codes.h"
+#include "screen/language_screen_texts.h"
+#include "screen/main_screen.h"
+#include "screen/pointer_input.h"
+
+namespace quarne {
+
+namespace {
+
+void DrawFrenchFlag() {
+  // Each band starts on the last column of the one before and paints over it.
+  SetColor(Blue);
+  VerticalLines(100, 125, 200, 240);
+  SetColor(White);
+  VerticalLines(125, 150, 200, 240);
+  SetColor(Red);
+  VerticalLines(150, 175, 200, 240);
+}
+
+void DrawBritishFlag() {
+  SetColor(Blue);
+  VerticalLines(400, 475, 200, 240);
+  SetFillPattern(SolidFill, Red);
+  SetColor(White);
+  Line(400, 237, 472, 200);
+  Line(403, 240, 475, 203);
+  Line(403, 200, 475, 237);
+  Line(400, 203, 472, 240);
+  Rectangle(429, 200, 446, 240);
+  Rectangle(400, 214, 475, 226);
+  Bar(430, 200, 445, 240);
+  Bar(400, 215, 475, 225);
+  SetColor(Red);
+  Line(401, 200, 475, 239);
+  Line(402, 200, 475, 238);
+  Line(400, 200, 475, 240);
+  Line(400, 201, 474, 240);
+  Line(400, 202, 473, 240);
+  Line(400, 239, 474, 200);
+  Line(400, 238, 473, 200);
+  Line(400, 240, 475, 200);
+  Line(401, 240, 475, 201);
+  Line(402, 240, 475, 202);
+}
+
+void DrawLanguageScreen() {
+  FillTraceArea();
+  SetColor(Black);
+  OutTextXY(50, 150, LanguageQuestion);
+  OutTextXY(50, 280, LanguageKeyHint);
+  OutTextXY(50, 300, LanguageFlagHint);
+  DrawFrenchFlag();
+  DrawBritishFlag();
+  SetColor(White);
+}
+
+void QuitLanguageScreen(StationState& state) {
+  HidePointer();
+  DrawQuitButton(ButtonLook::Pressed);
+  state.PointerState.buttons = 0;
+  Delay(100);
+  state.PortName = " ";
+  state.KeyCode = KeyEsc;
+}
+
+bool EndsLanguageScreen(std::uint8_t code) {
+  return IsQuitCode(code) || code == KeyLowerG || code == KeyUpperG || code == KeyLowerF ||
+         code == KeyUpperF;
+}
+
+enum class LanguagePass { Polling, KeyIgnored, Ended };
+
+LanguagePass LanguageScreenPass(StationState& state) {
+  PollPointer(state);
+  if (OrderlyEndRequested()) {
+    QuitLanguageScreen(state);
+    return LanguagePass::Ended;
+  }
+  if (ClickIn(state, FrenchFlagRegion)) {
+    state.Language = "FR";
+    state.PointerState.buttons = 0;
+    return LanguagePass::Ended;
+  }
+  if (ClickIn(state, BritishFlagRegion)) {
+    state.Language = "GB";
+    state.PointerState.buttons = 0;
+    return LanguagePass::Ended;
+  }
+  if (ClickIn(state, QuitButtonRegion)) {
+    QuitLanguageScreen(state);
+    return LanguagePass::Ended;
+  }
+  if (ClickIn(state, ResetButtonRegion) || ClickIn(state, StartButtonRegion) ||
+      ClickIn(state, StopButtonRegion) || ClickIn(state, ComButtonRegion)) {
+    AlertBeep();
+  }
+  if (!KeyPressed()) return LanguagePass::Polling;
+  state.KeyCode = ReadKey();
+  if (state.KeyCode == KeyLowerF || state.KeyCode == KeyUpperF) state.Language = "FR";
+  if (state.KeyCode == KeyLowerG || state.KeyCode == KeyUpperG) state.Language = "GB";
+  return EndsLanguageScreen(state.KeyCode) ? LanguagePass::Ended : LanguagePass::KeyIgnored;
+}
+
+}  // namespace
+
+void SelectLanguage(StationState& state) {
+  DrawLanguageScreen();
+  LanguagePass pass = LanguagePass::KeyIgnored;
+  while (pass != LanguagePass::Ended) {
+    if (pass == LanguagePass::KeyIgnored) {
+      ShowPointer();
+      state.KeyCode = KeyCodeLanguageWaiting;
+    }
+    pass = LanguageScreenPass(state);
+  }
+  HidePointer();
+  FillTraceArea();
+  SetColor(White);
+}
+
+}  // namespace quarne

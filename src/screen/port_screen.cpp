@@ -1,0 +1,186 @@
+#include "screen/port_screen.h"
+
+#include <array>
+#include <string>
+
+#include "control/station_settings.h"
+#include "files/config_file.h"
+#include "platform/delay.h"
+#include "platform/graphics.h"
+#include "platform/keyboard.h"
+#include "platform/orderly_end.h"
+#include "platform/serial_port.h"
+#include "screen/input_regions.h"
+#include "screen/key_codes.h"
+#include "screen/main_screen.h"
+#include "screen/pointer_input.h"
+#include "screen/port_screen_texts.h"
+
+namespace quarne {
+
+namespace {
+
+constexpr std::array<std::string_view, 4> PortNames = {"COM1", "COM2", "COM3", "COM4"};
+constexpr std::array<std::string_view, 4> PortDigitTexts = {"   1", "   2", "   3", "   4"};
+constexpr std::array<int, 4> PortButtonX = {230, 280, 330, 380};
+constexpr int PortButtonY = 250;
+constexpr TextPosition StatusMessageAt{110, 75};
+
+// Left by the error screen in PortBase; the restart from scratch clears it.
+constexpr std::uint16_t InterfaceErrorMarker = 9999;
+
+void DrawPlaced(const StationState& state, const PlacedText& placed) {
+  const TextPosition at = IsFrench(state) ? placed.french_at : placed.english_at;
+  OutTextXY(at.x, at.y, InLanguage(state, placed.text));
+}
+
+template <std::size_t N>
+void DrawPlacedTexts(const StationState& state, const PlacedText (&texts)[N]) {
+  for (const PlacedText& placed : texts) DrawPlaced(state, placed);
+}
+
+void DrawStatusMessage(const StationState& state, const Bilingual& text) {
+  SetColor(Black);
+  OutTextXY(StatusMessageAt.x, StatusMessageAt.y, InLanguage(state, text));
+}
+
+void CentrePointer(StationState& state) {
+  state.PointerState.buttons = 0;
+  state.PointerState.x = 320;
+  state.PointerState.y = 300;
+  PlacePointer(state);
+}
+
+void DrawPortScreen(StationState& state) {
+  ClearStatusLine();
+  DrawStatusMessage(state, SelectPortStatus);
+  FillTraceArea();
+  DrawPortButtonRow();
+  SetColor(Red);
+  if (state.PortBase == 0) DrawPlacedTexts(state, FirstUseGreeting);
+  state.PortBase = 0;
+  SetColor(Red);
+  DrawPlacedTexts(state, PortPrompt);
+}
+
+void QuitPortScreen(StationState& state) {
+  DrawQuitButton(ButtonLook::Pressed);
+  state.PointerState.buttons = 0;
+  Delay(100);
+  state.PortName = " ";
+  state.KeyCode = KeyEsc;
+}
+
+void ResetFromPortScreen(StationState& state) {
+  HidePointer();
+  DrawResetButton(Images().PressedButtonFace, 497);
+  DrawStartStopPair(StartStopLook::Stopped);
+  state.PortName = " ";
+  state.Language = " ";
+  state.KeyCode = KeyAltR;
+  state.PointerState.buttons = 0;
+}
+
+// Start, Stop and Com do nothing here but beep.
+void RefuseButton(StationState& state) {
+  AlertBeep();
+  state.KeyCode = KeyCodeNeutral;
+}
+
+void ChoosePortIfAsked(StationState& state) {
+  for (int n = 1; n <= 4; ++n) {
+    if (state.KeyCode == KeyPort1 + n - 1 || ClickIn(state, PortButtonRegions[n - 1])) {
+      state.PortName = PortNames[n - 1];
+      HidePointer();
+      state.KeyCode = KeyCodeNeutral;
+      ApplyPortChoice(state);
+    }
+  }
+}
+
+enum class PortPass { GoOn, Ended };
+
+PortPass PortScreenPass(StationState& state) {
+  PollPointer(state);
+  if (OrderlyEndRequested() || IsQuitCode(state.KeyCode) || ClickIn(state, QuitButtonRegion)) {
+    QuitPortScreen(state);
+    return PortPass::Ended;
+  }
+  if (state.KeyCode == KeyAltR || ClickIn(state, ResetButtonRegion)) {
+    ResetFromPortScreen(state);
+    return PortPass::Ended;
+  }
+  if (state.KeyCode == KeyAltS || ClickIn(state, StartButtonRegion)) RefuseButton(state);
+  if (state.KeyCode == KeyAltT || ClickIn(state, StopButtonRegion)) RefuseButton(state);
+  if (state.KeyCode == KeyAltC || ClickIn(state, ComButtonRegion)) RefuseButton(state);
+  ChoosePortIfAsked(state);
+  if (!(state.PortName == "*")) return PortPass::Ended;
+  if (KeyPressed()) state.KeyCode = ReadKey();
+  return PortPass::GoOn;
+}
+
+}  // namespace
+
+int PortNumberOfName(std::string_view name) {
+  for (std::size_t i = 0; i < PortNames.size(); ++i) {
+    if (name == PortNames[i]) return static_cast<int>(i) + 1;
+  }
+  return 0;
+}
+
+std::uint16_t PortBaseOfName(std::string_view name) {
+  const int number = PortNumberOfName(name);
+  return number == 0 ? 0 : BaseOfComNumber(number);
+}
+
+void SelectPort(StationState& state) {
+  DrawComButton(Images().PressedButtonFace);
+  if (state.KeyCode == KeyEsc || state.KeyCode == KeyAltX) return;
+  DrawPortScreen(state);
+  AlertBeep();
+  CentrePointer(state);
+  ShowPointer();
+  while (PortScreenPass(state) == PortPass::GoOn) {
+  }
+}
+
+void ApplyPortChoice(StationState& state) {
+  const int number = PortNumberOfName(state.PortName);
+  if (number != 0) {
+    const int x = PortButtonX[number - 1];
+    PutImage(x, PortButtonY, Images().PressedButtonFace);
+    SetColor(White);
+    OutTextXY(x + 6, PortButtonY + 6, "Com");
+    SetColor(Red);
+    OutTextXY(x + 6, PortButtonY + 6, PortDigitTexts[number - 1]);
+    state.PortBase = BaseOfComNumber(number);
+  }
+  DrawComButton(Images().RaisedButtonFace);
+  state.PointerState.buttons = 0;
+  ClearStatusLine();
+  state.SamplingCount = 0.0;
+  state.KeyCode = KeyCodePortChosen;
+}
+
+void ShowInterfaceError(StationState& state) {
+  HidePointer();
+  WriteEmptyConfig();
+  FillTraceArea();
+  ClearStatusLine();
+  DrawStatusMessage(state, InterfaceErrorStatus);
+  state.PortName = "*";
+  DrawComButton(Images().PressedButtonFace);
+  FillTraceArea();
+  SetColor(Red);
+  DrawPlacedTexts(state, InterfaceErrorCauses);
+  OutTextXY(SupportLineAt.x, SupportLineAt.y, std::string(SupportLinePrefix) + std::string(SupportWebAddress));
+  DrawPlaced(state, InterfaceErrorKeyPrompt);
+  state.PortBase = 0;
+  CentrePointer(state);
+  ShowPointer();
+  AlertBeep();
+  state.PortBase = InterfaceErrorMarker;
+  ApplyPortChoice(state);
+}
+
+}  // namespace quarne
