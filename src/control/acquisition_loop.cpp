@@ -65,8 +65,6 @@ void ChangeOfHour(StationState& state) {
   UpdateDayFile(state);
   BuildMonthlyReport();
   StartHour(state);
-  // The hour start's clock read is the latest one; a stale ClockHour would start the hour again.
-  state.ClockHour = state.CurrentHour;
   state.EchoCount = 0;
 }
 

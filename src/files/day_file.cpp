@@ -122,6 +122,7 @@ void StartHour(StationState& state) {
   const int hour = GetTime().hour;
   RawHourStart(state, hour);
   state.CurrentHour = static_cast<std::int16_t>(hour);
+  state.ClockHour = state.CurrentHour;  // the latest clock read, whoever made it
   DrawHourChart(state);
   BringScreenUpToDate(state);
 }

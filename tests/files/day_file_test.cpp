@@ -45,6 +45,7 @@ TEST_F(DayFile, FirstStartOfADayCreatesTheFileAndSauve) {
   EXPECT_EQ(state.EchoIndexFile, "05010310.NDX");
   EXPECT_EQ(state.DateBanner, "Sunday junuary 05 2003");
   EXPECT_EQ(state.CurrentHour, 10);
+  EXPECT_EQ(state.ClockHour, 10) << "the hour start's clock read is the latest one";
   EXPECT_EQ(state.EchoCount, 0);
 }
 
