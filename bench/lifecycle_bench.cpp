@@ -1,0 +1,77 @@
+// The acquisition loop's own cost between two samples, and a block end.
+
+#include <benchmark/benchmark.h>
+
+#include <cstdint>
+
+#include "control/acquisition_loop.h"
+#include "control/station_state.h"
+#include "platform/backend.h"
+#include "platform/clock.h"
+#include "platform/graphics.h"
+#include "platform/headless_driver.h"
+#include "screen/main_screen.h"
+
+namespace quarne {
+namespace {
+
+// A fresh headless machine with the main screen, acquiring on COM1; other
+// benchmarks may have installed their own machine in between.
+StationState& AcquiringStation() {
+  static StationState state;
+  InstallBackend(MakeHeadlessBackend(HeadlessOptions{}));
+  int driver = 0, mode = 0;
+  InitGraph(driver, mode, " ");
+  ClearDevice();
+  FillScreenBlue();
+  BuildMainScreen();
+  state = StationState{};
+  state.Language = "GB";
+  state.PortName = "COM1";
+  state.PortBase = 0x3F8;
+  state.Threshold = 25;
+  state.KeyCode = 32;
+  SetColor(LightGreen);
+  return state;
+}
+
+// A noisy signal around the middle of the range, as a calibrated station sees it.
+std::int16_t NoisySample(std::uint32_t i) {
+  return static_cast<std::int16_t>(117 + static_cast<int>((i * 2654435761u) >> 27));
+}
+
+// SamplingCount 0: the sample makes no register read, and its value is the tally of
+// 0x11 left in place, so the pass's own work is what is measured.
+void BM_AcquisitionPassWithoutReads(benchmark::State& bench) {
+  StationState& state = AcquiringStation();
+  state.SamplingCount = 0.0;
+  constexpr int PassesPerBlock = 254;  // the block never completes here
+  std::uint32_t i = 0;
+  for (auto _ : bench) {
+    state.SampleIndex = 0;
+    state.PreviousIndex = 0;
+    for (int pass = 0; pass < PassesPerBlock; ++pass) {
+      state.StatusTally[0x11] = static_cast<std::uint16_t>(NoisySample(++i));
+      benchmark::DoNotOptimize(AcquisitionPass(state));
+    }
+  }
+  bench.counters["per_pass"] =
+      benchmark::Counter(PassesPerBlock, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+}
+BENCHMARK(BM_AcquisitionPassWithoutReads);
+
+void BM_BlockEndWithoutChangeOfHour(benchmark::State& bench) {
+  StationState& state = AcquiringStation();
+  state.ClockPollBlocks = 0;  // the clock read at every block
+  state.CurrentHour = GetTime().hour;
+  state.ClockHour = state.CurrentHour;
+  for (std::uint32_t i = 0; i < SampleBlockCapacity; ++i) state.SampleBlock[i] = NoisySample(i);
+  for (auto _ : bench) {
+    state.SampleIndex = state.BlockLength;
+    benchmark::DoNotOptimize(BlockEnd(state));
+  }
+}
+BENCHMARK(BM_BlockEndWithoutChangeOfHour)->Unit(benchmark::kMicrosecond);
+
+}  // namespace
+}  // namespace quarne

@@ -1,0 +1,99 @@
+// The block end's hour bookkeeping: the clock read every ClockPollBlocks blocks, the
+// change of hour, midnight and the end of a month. Every block of the box counts one
+// echo, so an hour's count is the number of blocks it was given.
+
+#include <gtest/gtest.h>
+
+#include "control/station_scenario.h"
+
+namespace quarne::testing {
+namespace {
+
+// The report's cell for a count as the day file holds it.
+std::string ReportCell(const std::string& count) {
+  if (count == "?") return "??? ";
+  if (count.size() == 1) return " " + count + "  ";
+  if (count.size() == 2) return " " + count + " ";
+  if (count.size() == 3) return count + " ";
+  return count;
+}
+
+// Cell `hour` of the report row of `day`.
+std::string ReportCellOf(const std::string& report, int day, int hour) {
+  const auto lines = SplitCrLfLines(report);
+  if (lines.size() < 32) return "<no row>";
+  const std::string& row = lines[static_cast<std::size_t>(day)];
+  return row.substr(4 + 5 * static_cast<std::size_t>(hour), 4);
+}
+
+ScenarioRun RunAcrossChange(const Station& station, const std::string& start, int clock_poll_blocks) {
+  Settings settings;
+  settings.clock_poll_blocks = std::to_string(clock_poll_blocks);
+  station.Write("QNC.CFG", ConfigText(settings));
+  const std::string box = station.Box("box.bin", EchoEveryBlockBytes());
+  return station.Run(start, "4.5 close\n", {"1=" + box});
+}
+
+TEST(ChangeOfHour, EveryBlockReadsTheClockWithClockPollBlocksZero) {
+  Station station;
+  const ScenarioRun run = RunAcrossChange(station, "2003-01-05T10:59:58", 0);
+  ASSERT_EQ(run.exit_status, 0) << run.err;
+  const std::string day = station.Read("05012003.sta");
+  const int hour10 = std::stoi(HourCount(day, 10));
+  // About 13 blocks of 76.5 ms fit between the power-on delay and 11:00.
+  EXPECT_GE(hour10, 10);
+  EXPECT_LE(hour10, 16);
+  EXPECT_NE(hour10 % 10, 0) << "noticed at once, not at a tenth block";
+  // The new hour starts at 0 and the close writes what it counted.
+  const int hour11 = std::stoi(HourCount(day, 11));
+  EXPECT_GE(hour11, 20);
+  EXPECT_EQ(HourCount(day, 9), "?");
+  EXPECT_EQ(HourCount(day, 12), "?");
+  const std::string report = station.Read("RMOB0103.txt");
+  EXPECT_EQ(ReportCellOf(report, 5, 10), ReportCell(HourCount(day, 10)));
+  EXPECT_EQ(ReportCellOf(report, 5, 11), ReportCell(HourCount(day, 11)));
+}
+
+TEST(ChangeOfHour, ClockPollBlocksTenNoticesItAtTheTenthBlock) {
+  Station station;
+  const ScenarioRun run = RunAcrossChange(station, "2003-01-05T10:59:58", 10);
+  ASSERT_EQ(run.exit_status, 0) << run.err;
+  const std::string day = station.Read("05012003.sta");
+  // The clock is read after blocks 10 and 20; the blocks after 11:00 up to the 20th
+  // still count to hour 10.
+  EXPECT_EQ(HourCount(day, 10), "20");
+  EXPECT_GE(std::stoi(HourCount(day, 11)), 10);
+}
+
+TEST(ChangeOfHour, MidnightWritesHour23IntoTheDayThatEnded) {
+  Station station;
+  const ScenarioRun run = RunAcrossChange(station, "2003-01-05T23:59:58", 0);
+  ASSERT_EQ(run.exit_status, 0) << run.err;
+  const std::string old_day = station.Read("05012003.sta");
+  EXPECT_GE(std::stoi(HourCount(old_day, 23)), 10);
+  EXPECT_EQ(HourCount(old_day, 0), "?");
+  const std::string new_day = station.Read("06012003.sta");
+  ASSERT_EQ(SplitCrLfLines(new_day).size(), 24u);
+  EXPECT_GE(std::stoi(HourCount(new_day, 0)), 20);
+  EXPECT_EQ(HourCount(new_day, 23), "?");
+  EXPECT_EQ(station.Read("sauve"), "06012003\r\n");
+  const std::string report = station.Read("RMOB0103.txt");
+  EXPECT_EQ(ReportCellOf(report, 5, 23), ReportCell(HourCount(old_day, 23)));
+  EXPECT_EQ(ReportCellOf(report, 6, 0), ReportCell(HourCount(new_day, 0)));
+}
+
+TEST(ChangeOfHour, LastHourOfAMonthBuildsTheNewMonthsReport) {
+  Station station;
+  const ScenarioRun run = RunAcrossChange(station, "2003-01-31T23:59:58", 0);
+  ASSERT_EQ(run.exit_status, 0) << run.err;
+  EXPECT_GE(std::stoi(HourCount(station.Read("31012003.sta"), 23)), 10);
+  EXPECT_FALSE(station.Has("RMOB0103.txt")) << "January's report is not built after its last hour";
+  const std::string report = station.Read("RMOB0203.txt");
+  ASSERT_EQ(SplitCrLfLines(report).size(), 32u);
+  EXPECT_EQ(report.substr(0, 9), "feb| 00h|");
+  EXPECT_EQ(ReportCellOf(report, 1, 0), ReportCell(HourCount(station.Read("01022003.sta"), 0)));
+  EXPECT_EQ(ReportCellOf(report, 2, 0), "??? ");
+}
+
+}  // namespace
+}  // namespace quarne::testing
