@@ -26,6 +26,9 @@ class ReadPacer {
   static constexpr std::uint64_t CatchUpLimitNs = 2'000'000;
 
   void Spend(std::uint32_t cost_us);
+  // Work between two samples has taken real time of its own: the next read paces
+  // from now, so the first sample after it is not cut short by reads racing ahead.
+  void Restart() { target_ns_ = 0; }
   // The target after adding `cost_us` at `now_ns`: the arithmetic of Spend.
   std::uint64_t NextTarget(std::uint64_t now_ns, std::uint32_t cost_us);
 

@@ -113,6 +113,7 @@ void WindowBackend::Shutdown() {
 }
 
 void WindowBackend::OnServiceCall(ServiceCall call) {
+  pacer_.Restart();
   pointer_.BeforeServiceCall();
   const std::uint64_t now_ns = MonotonicNanoseconds();
   if (now_ns >= next_pump_ns_) PumpEvents(now_ns);

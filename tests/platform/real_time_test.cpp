@@ -28,6 +28,16 @@ TEST(ReadPacer, CatchesUpSmallLagsButStartsAfreshAfterAPause) {
   EXPECT_EQ(pacer.NextTarget(after_pause_ns, 5), after_pause_ns + 5'000);
 }
 
+TEST(ReadPacer, ARestartBetweenSamplesPacesTheNextReadFromNowEvenAfterAShortGap) {
+  ReadPacer pacer;
+  const std::uint64_t start_ns = 10'000'000'000;
+  pacer.NextTarget(start_ns, 1);
+  pacer.Restart();
+  const std::uint64_t after_block_end_ns = start_ns + ReadPacer::CatchUpLimitNs / 2;
+  EXPECT_EQ(pacer.NextTarget(after_block_end_ns, 1), after_block_end_ns + 1'000)
+      << "the gap of a block end must not make the next sample's reads race";
+}
+
 TEST(ReadPacer, SpendWaitsAtLeastTheCostsInRealTime) {
   ReadPacer pacer;
   const std::uint64_t before_ns = MonotonicNanoseconds();
