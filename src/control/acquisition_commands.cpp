@@ -19,6 +19,7 @@ constexpr std::int16_t HighestThreshold = 25;
 constexpr std::int16_t LowestThreshold = 0;
 constexpr int UpArrowX = 550, UpArrowY = 250;
 constexpr int DownArrowX = 550, DownArrowY = 320;
+constexpr int GaugeLeft = 551, GaugeRight = 567, GaugeBottom = 318;
 
 void PressQuitButton(StationState& state) {
   DrawQuitButton(ButtonLook::Pressed);
@@ -88,14 +89,17 @@ void ThresholdUp(StationState& state) {
 void ThresholdDown(StationState& state) {
   HidePointer();
   PutImage(DownArrowX, DownArrowY, Images().DownArrowPressed);
-  const std::int16_t lowered_from = state.Threshold;
+  // The old gauge is erased before a beep at 0; coming down from 25 that reaches the up arrow.
+  SetColor(White);
+  for (int i = 0; i <= 2 * (state.Threshold + 1); ++i) {
+    Line(GaugeLeft, GaugeBottom - i, GaugeRight, GaugeBottom - i);
+  }
   --state.Threshold;
   if (state.Threshold < LowestThreshold) {
     state.Threshold = LowestThreshold;
     AlertBeep();
   }
-  // The old gauge is erased first; coming down from 25 that reaches the up arrow.
-  ShowThreshold(state.Threshold, lowered_from);
+  ShowThreshold(state.Threshold);
   if (state.Threshold == HighestThreshold - 1) PutImage(UpArrowX, UpArrowY, Images().UpArrowRaised);
   FinishThresholdStep(state);
   PutImage(DownArrowX, DownArrowY, Images().DownArrowRaised);

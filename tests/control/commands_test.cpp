@@ -133,6 +133,26 @@ TEST(ThresholdArrows, StopAtTwentyFiveAndZeroWithABeepAndKeepTheUpArrow) {
   EXPECT_EQ(SplitCrLfLines(station.Read("QNC.CFG"))[2], "0");
 }
 
+TEST(ThresholdArrows, LoweringBelowZeroErasesTheOldGaugeBeforeItBeeps) {
+  Settings settings;
+  settings.threshold = "1";
+  Station station(ConfigText(settings));
+  // 2 s: 1 to 0; 2.4 s: below 0, a 150 ms beep; the first shot falls within it.
+  const ScenarioRun run =
+      station.Run(Morning,
+                  std::string("2 click ") + DownArrowClick + "\n2.4 click " + DownArrowClick +
+                      "\n2.45 shot beeping.png\n2.9 shot after.png\n3.2 key Esc\n",
+                  {SteadyBox(station)});
+  ASSERT_EQ(run.exit_status, 0) << run.err;
+  EXPECT_EQ(run.Count("beep"), 1);
+  const Shot beeping(station / "beeping.png");
+  EXPECT_EQ(beeping.Count(551, 316, 567, 318, White), 17 * 3) << "the gauge of 0 erased, not yet drawn again";
+  const Shot after(station / "after.png");
+  EXPECT_EQ(after.Count(551, 318, 567, 318, Blue), 17);
+  EXPECT_EQ(after.Count(551, 268, 567, 317, Blue), 0);
+  EXPECT_TRUE(after.ShowsText(518, 295, "0", Blue));
+}
+
 TEST(ThresholdArrows, ZeroSavedComesBackAsTen) {
   Settings settings;
   settings.threshold = "0";
