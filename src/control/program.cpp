@@ -1,6 +1,5 @@
 #include "control/program.h"
 
-#include <SDL.h>
 
 #include <cerrno>
 #include <cstdio>
@@ -14,6 +13,7 @@
 #include "control/lifecycle.h"
 #include "control/program_options.h"
 #include "control/station_state.h"
+#include "platform/audio_capture.h"
 #include "platform/backend.h"
 #include "platform/graphics.h"
 #include "platform/headless_driver.h"
@@ -30,21 +30,7 @@ namespace quarne {
 
 namespace {
 
-constexpr int ListedOk = 0;
-
 void PrintProblem(const std::string& message) { std::fprintf(stderr, "quarne: %s\n", message.c_str()); }
-
-int ListAudioCaptureDevices() {
-  if (SDL_Init(SDL_INIT_AUDIO) != 0) {
-    PrintProblem(std::string("no audio capture: ") + SDL_GetError());
-    return NoDisplayExitStatus;
-  }
-  const int count = SDL_GetNumAudioDevices(SDL_TRUE);
-  for (int i = 0; i < count; ++i) std::printf("%s\n", SDL_GetAudioDeviceName(i, SDL_TRUE));
-  if (count <= 0) std::printf("(no audio capture device found)\n");
-  SDL_Quit();
-  return ListedOk;
-}
 
 std::optional<std::vector<ScriptEvent>> ReadScript(const std::string& path) {
   if (path.empty()) return std::vector<ScriptEvent>{};

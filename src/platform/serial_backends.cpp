@@ -1,5 +1,6 @@
 #include "platform/serial_backends.h"
 
+#include "platform/audio_box.h"
 #include "platform/serial_device.h"
 #include "platform/serial_io_ports.h"
 #include "platform/serial_msr_file.h"
@@ -10,7 +11,8 @@ namespace quarne {
 namespace {
 
 constexpr std::string_view KnownForms =
-    "a device path such as /dev/ttyUSB0, io, msr:FILE or sim[:key=value,...]";
+    "a device path such as /dev/ttyUSB0, io, msr:FILE, sim[:key=value,...], "
+    "audio[:device=NAME,band=LO-HI] or wav:FILE[,loop]";
 
 bool IsKind(std::string_view spec, std::string_view kind) {
   return spec == kind || (spec.starts_with(kind) && spec.size() > kind.size() && spec[kind.size()] == ':');
@@ -39,10 +41,8 @@ std::unique_ptr<SerialPortBackend> MakeSerialBackend(int com_number, std::string
     if (!settings) return nullptr;
     return std::make_unique<SimBox>(*settings);
   }
-  if (IsKind(spec, "audio") || spec.starts_with("wav:")) {
-    error = "the sound-driven interface box is not in this build";
-    return nullptr;
-  }
+  if (IsKind(spec, "audio")) return MakeAudioBoxBackend(AfterKind(spec, "audio"), false, error);
+  if (spec.starts_with("wav:")) return MakeAudioBoxBackend(AfterKind(spec, "wav"), true, error);
   error = "unknown interface \"" + std::string(spec) + "\" (" + std::string(KnownForms) + ")";
   return nullptr;
 }

@@ -38,7 +38,8 @@ INSTANTIATE_TEST_SUITE_P(
                       BadSpec{"sim:echoes=-2", "echoes=-2"}, BadSpec{"sim:signal=loud", "signal=loud"},
                       BadSpec{"sim:read-us=0", "read-us=0"}, BadSpec{"sim:read-us=1.5", "read-us=1.5"},
                       BadSpec{"sim:rate=0", "rate=0"}, BadSpec{"sim:rate=fast", "rate=fast"},
-                      BadSpec{"audio", "not in this build"}, BadSpec{"wav:night.wav", "not in this build"}));
+                      BadSpec{"audio:speed=3", "speed"}, BadSpec{"audio:band=3000-300", "band=3000-300"},
+                      BadSpec{"wav:", "wav:FILE"}));
 
 TEST(SerialBackends, SimKeysParseIntoTheBoxSettings) {
   std::string error;
