@@ -2,12 +2,11 @@
 
 #include <benchmark/benchmark.h>
 
+#include "control/lifecycle.h"
 #include "control/station_state.h"
 #include "platform/backend.h"
 #include "platform/graphics.h"
 #include "platform/headless_driver.h"
-#include "screen/main_screen.h"
-#include "screen/pointer_input.h"
 
 namespace quarne {
 namespace {
@@ -16,13 +15,7 @@ void BM_StartUpToMainScreen(benchmark::State& bench) {
   InstallBackend(MakeHeadlessBackend(HeadlessOptions{}));
   for (auto _ : bench) {
     StationState state;
-    HidePointer();
-    state.Language = "}";
-    int driver = 0, mode = 0;
-    InitGraph(driver, mode, " ");
-    ClearDevice();
-    FillScreenBlue();
-    BuildMainScreen();
+    StartStation(state);
     benchmark::DoNotOptimize(SurfacePixels());
     CloseGraph();
   }

@@ -103,6 +103,16 @@ std::optional<LifecycleStep> SettlePort(StationState& state) {
 
 }  // namespace
 
+void StartStation(StationState& state) {
+  HidePointer();
+  state.Language = "}";
+  int driver = 0, mode = 0;
+  InitGraph(driver, mode, " ");
+  ClearDevice();
+  FillScreenBlue();
+  BuildMainScreen();
+}
+
 LifecycleStep StartRun(StationState& state) {
   ResetRunState(state);
   ShortText raw_line;

@@ -8,6 +8,10 @@ namespace quarne {
 
 enum class LifecycleStep { StartRun, RestartFromScratch, RestartForPort, ShutDown };
 
+// The start-up, once the machine services run: the pointer hidden, no language
+// chosen, the graphics mode, the main screen with its saved images.
+void StartStation(StationState& state);
+
 // Runs from the first run start to the end of the program; called once start-up is done.
 [[noreturn]] void RunLifecycle(StationState& state);
 

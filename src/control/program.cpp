@@ -1,6 +1,5 @@
 #include "control/program.h"
 
-
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -15,7 +14,6 @@
 #include "control/station_state.h"
 #include "platform/audio_capture.h"
 #include "platform/backend.h"
-#include "platform/graphics.h"
 #include "platform/headless_driver.h"
 #include "platform/orderly_end.h"
 #include "platform/runtime_error.h"
@@ -23,8 +21,6 @@
 #include "platform/serial_port.h"
 #include "platform/trace.h"
 #include "platform/window_backend.h"
-#include "screen/main_screen.h"
-#include "screen/pointer_input.h"
 
 namespace quarne {
 
@@ -80,17 +76,6 @@ bool InstallSerialBackends(const ProgramOptions& options) {
     InstallSerialBackend(com_number, std::move(backend));
   }
   return true;
-}
-
-// Start-up steps: the pointer hidden, no language chosen, the graphics mode, the main screen.
-void StartStation(StationState& state) {
-  HidePointer();
-  state.Language = "}";
-  int driver = 0, mode = 0;
-  InitGraph(driver, mode, " ");
-  ClearDevice();
-  FillScreenBlue();
-  BuildMainScreen();
 }
 
 int StopBeforeStartUp(int exit_status) {
