@@ -52,6 +52,9 @@ std::string TemporaryNameFor(std::string_view name) { return std::string(name) +
 void ReplaceFile(std::string_view name, std::string_view bytes) {
   const std::string target(name);
   const std::string temporary = TemporaryNameFor(name);
+  // A file that may not be written is refused, as truncating it in place would be;
+  // the rename alone would replace it.
+  if (faccessat(AT_FDCWD, target.c_str(), W_OK, AT_EACCESS) != 0 && errno != ENOENT) FileWriteFailed(name);
   const int descriptor = open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, NewFileMode);
   if (descriptor < 0) FileWriteFailed(name);
   if (!WriteAll(descriptor, bytes) || fsync(descriptor) != 0) {

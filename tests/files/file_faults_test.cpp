@@ -127,6 +127,14 @@ TEST_F(FileFaults, ReadOnlyFolderIsError5) {
   ExpectEveryRewriteStops(5, "File access denied", true, [](const char*) { GiveUpRootRights(); });
 }
 
+TEST_F(FileFaults, ReadOnlyFileIsError5EvenInAWritableFolder) {
+  ASSERT_EQ(chmod(folder.path().c_str(), 0777), 0);
+  ExpectEveryRewriteStops(5, "File access denied", true, [](const char* file) {
+    if (chmod(file, 0444) != 0) _exit(98);
+    GiveUpRootRights();
+  });
+}
+
 TEST_F(FileFaults, WriteThatFailsIsError101) {
   // The temporary file lands on a device that is always full.
   ExpectEveryRewriteStops(101, "Disk write error", false, [](const char* file) {
