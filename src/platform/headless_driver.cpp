@@ -10,6 +10,7 @@
 #include "platform/keyboard.h"
 #include "platform/orderly_end.h"
 #include "platform/png_writer.h"
+#include "platform/real_time.h"
 #include "platform/pointer_driver.h"
 #include "platform/runtime_error.h"
 
@@ -197,18 +198,7 @@ class HeadlessBackend final : public PlatformBackend {
 
   LocalDateTime LocalTime() override {
     const std::time_t now = start_local_ + static_cast<std::time_t>(now_us_ / 1000000);
-    std::tm local{};
-    localtime_r(&now, &local);
-    LocalDateTime out;
-    out.year = local.tm_year + 1900;
-    out.month = local.tm_mon + 1;
-    out.day = local.tm_mday;
-    out.day_of_week = local.tm_wday;
-    out.hour = local.tm_hour;
-    out.minute = local.tm_min;
-    out.second = local.tm_sec;
-    out.hundredths = static_cast<int>(now_us_ % 1000000 / 10000);
-    return out;
+    return LocalDateTimeAt(now, static_cast<long>(now_us_ % 1000000) * 1000);
   }
 
   void Sound(unsigned) override {}

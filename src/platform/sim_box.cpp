@@ -8,16 +8,14 @@
 #include <numbers>
 
 #include "platform/backend.h"
+#include "platform/box_lines.h"
 #include "platform/trace.h"
 
 namespace quarne {
 
 namespace {
 
-constexpr std::uint8_t RisingEdgeStatus = 0x11;  // DCTS and CTS
-constexpr std::uint8_t CtsHighStatus = 0x10;
-constexpr std::uint8_t QuietStatus = 0x00;
-constexpr std::uint8_t PoweringLines = 0x03;  // DTR and RTS
+using namespace box_lines;
 
 constexpr std::uint64_t NoEdge = std::numeric_limits<std::uint64_t>::max();
 constexpr double Never = std::numeric_limits<double>::infinity();
