@@ -1,6 +1,6 @@
 #pragma once
-// Real time for the window backend: a monotonic clock since start, the pacing of
-// serial-register reads, and the local time of the system clock.
+// Time for the backends: a monotonic clock, the pacing of serial-register reads in
+// real time, and the local calendar of a moment (the system clock's, or a virtual one).
 
 #include <cstdint>
 #include <ctime>
