@@ -88,7 +88,8 @@ int CountOfText(std::string_view count_text) {
 }
 
 int BarTop(int count, double scale) {
-  const int top = BarBase - static_cast<int>(std::round(count / scale));
+  // The top itself is rounded, halves away from zero: a half-pixel bar stays flat.
+  const int top = static_cast<int>(std::round(BarBase - count / scale));
   return std::max(top, HighestBarTop);
 }
 

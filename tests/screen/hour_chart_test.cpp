@@ -244,9 +244,10 @@ TEST_F(HourChart, CurrentBarPassesTo100WithItsLabelAtXMinus2) {
 }
 
 TEST_F(HourChart, BarTopsRoundHalvesAwayFromZero) {
-  EXPECT_EQ(BarTop(1, 2.0), 454);
-  EXPECT_EQ(BarTop(3, 2.0), 453);
-  EXPECT_EQ(BarTop(5, 2.0), 452);
+  // 455 - 0.5 is 454.5, which rounds to 455: the top is rounded, not the height.
+  EXPECT_EQ(BarTop(1, 2.0), 455);
+  EXPECT_EQ(BarTop(3, 2.0), 454);
+  EXPECT_EQ(BarTop(5, 2.0), 453);
   EXPECT_EQ(BarTop(0, 4.0), 455);
   EXPECT_EQ(BarTop(54, 1.0), 401);
   EXPECT_EQ(BarTop(9999, 1.0), 400);
