@@ -24,7 +24,8 @@ std::string_view NameIn(const StationState& state, const Bilingual (&table)[N], 
 }
 
 std::string TwoDigits(int value) {
-  return value < 10 ? "0" + std::to_string(value) : std::to_string(value);
+  if (value >= 0 && value < 10) return {'0', static_cast<char>('0' + value)};
+  return std::to_string(value);
 }
 
 }  // namespace
