@@ -65,12 +65,12 @@ bool InstallPlatformBackend(const ProgramOptions& options, std::vector<ScriptEve
 
 bool InstallSerialBackends(const ProgramOptions& options) {
   for (int com_number = 1; com_number <= 4; ++com_number) {
-    std::string spec = options.com_specs[static_cast<std::size_t>(com_number - 1)];
-    if (spec.empty()) spec = "/dev/ttyS" + std::to_string(com_number - 1);
+    std::string source = options.com_sources[static_cast<std::size_t>(com_number - 1)];
+    if (source.empty()) source = "/dev/ttyS" + std::to_string(com_number - 1);
     std::string error;
-    auto backend = MakeSerialBackend(com_number, spec, error);
+    auto backend = MakeSerialBackend(com_number, source, error);
     if (!backend) {
-      PrintProblem("--com " + std::to_string(com_number) + "=" + spec + ": " + error);
+      PrintProblem("--com " + std::to_string(com_number) + "=" + source + ": " + error);
       return false;
     }
     InstallSerialBackend(com_number, std::move(backend));

@@ -43,14 +43,14 @@ std::optional<std::time_t> LocalStartTime(const std::string& text) {
   return start;
 }
 
-// "N=SPEC" with N from 1 to 4: the port's index 0..3, or empty.
-std::optional<std::size_t> StoreComSpec(std::string_view text, ProgramOptions& options) {
+// "N=SOURCE" with N from 1 to 4: the port's index 0..3, or empty.
+std::optional<std::size_t> StoreComSource(std::string_view text, ProgramOptions& options) {
   const std::size_t equals = text.find('=');
   if (equals == std::string_view::npos) return std::nullopt;
   const auto number = WholeNumber(text.substr(0, equals), 1, 4);
   if (!number) return std::nullopt;
   const auto index = static_cast<std::size_t>(*number - 1);
-  options.com_specs[index] = std::string(text.substr(equals + 1));
+  options.com_sources[index] = std::string(text.substr(equals + 1));
   return index;
 }
 
@@ -127,9 +127,9 @@ std::optional<ProgramOptions> ParseProgramOptions(int argc, char** argv, std::st
       options.scale = *scale;
     } else if (option == "--com") {
       if (!takes_value(value)) return std::nullopt;
-      const auto port_index = StoreComSpec(value, options);
+      const auto port_index = StoreComSource(value, options);
       if (!port_index) {
-        error = "option --com needs N=SPEC with N from 1 to 4, not \"" + value + "\"";
+        error = "option --com needs N=SOURCE with N from 1 to 4, not \"" + value + "\"";
         return std::nullopt;
       }
       com_given[*port_index] = true;
@@ -139,8 +139,8 @@ std::optional<ProgramOptions> ParseProgramOptions(int argc, char** argv, std::st
     }
   }
   if (simulate)
-    for (std::size_t i = 0; i < options.com_specs.size(); ++i)
-      if (!com_given[i]) options.com_specs[i] = "sim";
+    for (std::size_t i = 0; i < options.com_sources.size(); ++i)
+      if (!com_given[i]) options.com_sources[i] = "sim";
   if (!options.headless && (!options.script_path.empty() || options.start_time)) {
     error = options.start_time ? "option --start needs --headless" : "option --script needs --headless";
     return std::nullopt;
@@ -158,7 +158,7 @@ std::string ProgramUsage() {
          "  --start YYYY-MM-DDTHH:MM:SS\n"
          "                       (headless) local time at the start; default now\n"
          "  --trace FILE         write one line per platform event to FILE\n"
-         "  --com N=SPEC         what COM port N (1 to 4) reaches; repeatable. SPEC is a\n"
+         "  --com N=SOURCE         what COM port N (1 to 4) reaches; repeatable. SOURCE is a\n"
          "                       serial device (/dev/...), io, msr:FILE, sim[:k=v,...],\n"
          "                       audio[:...] or wav:FILE[,loop]; default /dev/ttyS(N-1)\n"
          "  --simulate           the simulated interface box on every port without --com\n"

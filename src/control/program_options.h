@@ -13,7 +13,7 @@ struct ProgramOptions {
   std::string script_path;                // --script FILE (headless)
   std::optional<std::time_t> start_time;  // --start YYYY-MM-DDTHH:MM:SS, local time
   std::string trace_path;                 // --trace FILE
-  std::array<std::string, 4> com_specs;   // --com N=SPEC; empty: the port's serial device
+  std::array<std::string, 4> com_sources;   // --com N=SOURCE; empty: the port's serial device
   int scale = 0;                          // --scale N (window)
   bool list_audio = false;                // --list-audio
   bool help = false;                      // --help

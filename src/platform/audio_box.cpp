@@ -150,12 +150,12 @@ bool ParseWavKeys(std::string_view text, AudioBoxSettings& settings, std::string
 
 }  // namespace
 
-std::optional<AudioBoxSettings> ParseAudioBoxSpec(std::string_view spec_after_kind, bool from_wav,
+std::optional<AudioBoxSettings> ParseAudioBoxSettings(std::string_view settings_after_kind, bool from_wav,
                                                   std::string& error) {
-  if (spec_after_kind.starts_with(':')) spec_after_kind.remove_prefix(1);
+  if (settings_after_kind.starts_with(':')) settings_after_kind.remove_prefix(1);
   AudioBoxSettings settings;
-  const bool parsed = from_wav ? ParseWavKeys(spec_after_kind, settings, error)
-                               : ParseCaptureKeys(spec_after_kind, settings, error);
+  const bool parsed = from_wav ? ParseWavKeys(settings_after_kind, settings, error)
+                               : ParseCaptureKeys(settings_after_kind, settings, error);
   if (!parsed) return std::nullopt;
   return settings;
 }
@@ -202,9 +202,9 @@ std::uint8_t AudioBox::TakeEdges(std::uint64_t box_now_us) {
   return box_now_us < cts_falls_us_ ? CtsHighStatus : QuietStatus;
 }
 
-std::unique_ptr<SerialPortBackend> MakeAudioBoxBackend(std::string_view spec_after_kind,
+std::unique_ptr<SerialPortBackend> MakeAudioBoxBackend(std::string_view settings_after_kind,
                                                        bool from_wav, std::string& error) {
-  const std::optional<AudioBoxSettings> settings = ParseAudioBoxSpec(spec_after_kind, from_wav, error);
+  const std::optional<AudioBoxSettings> settings = ParseAudioBoxSettings(settings_after_kind, from_wav, error);
   if (!settings) return nullptr;
 
   std::string reason;

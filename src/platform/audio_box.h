@@ -33,7 +33,7 @@ struct AudioBoxSettings {
 
 // The part of a port's --com text after "audio:" or "wav:" (a leading ':' is allowed).
 // Empty, with `error` set, when a key is unknown or a value does not parse.
-std::optional<AudioBoxSettings> ParseAudioBoxSpec(std::string_view spec_after_kind, bool from_wav,
+std::optional<AudioBoxSettings> ParseAudioBoxSettings(std::string_view settings_after_kind, bool from_wav,
                                                   std::string& error);
 
 class AudioBox final : public SerialPortBackend {
@@ -62,7 +62,7 @@ class AudioBox final : public SerialPortBackend {
 // Empty, with `error` set, when the text does not parse. A device or file that
 // cannot be opened gives one line on standard error naming it and the reason, and a
 // port that answers as one with no box.
-std::unique_ptr<SerialPortBackend> MakeAudioBoxBackend(std::string_view spec_after_kind,
+std::unique_ptr<SerialPortBackend> MakeAudioBoxBackend(std::string_view settings_after_kind,
                                                        bool from_wav, std::string& error);
 
 }  // namespace quarne

@@ -74,17 +74,17 @@ std::optional<int> FindCaptureDevice(const std::string& wanted, std::string& rea
 }
 
 int DeviceOwnRateHz(std::optional<int> index) {
-  SDL_AudioSpec spec{};
+  SDL_AudioSpec source{};
   int status = -1;
   if (index) {
-    status = SDL_GetAudioDeviceSpec(*index, 1, &spec);
+    status = SDL_GetAudioDeviceSpec(*index, 1, &source);
   } else {
     char* name = nullptr;
-    status = SDL_GetDefaultAudioInfo(&name, &spec, 1);
+    status = SDL_GetDefaultAudioInfo(&name, &source, 1);
     SDL_free(name);
   }
-  if (status != 0 || spec.freq <= 0) return FallbackCaptureRateHz;
-  return std::clamp(spec.freq, LowestCaptureRateHz, HighestCaptureRateHz);
+  if (status != 0 || source.freq <= 0) return FallbackCaptureRateHz;
+  return std::clamp(source.freq, LowestCaptureRateHz, HighestCaptureRateHz);
 }
 
 // A whole number of milliseconds: drivers that pace themselves by the millisecond
@@ -193,9 +193,9 @@ int ListAudioCaptureDevices() {
   if (names.empty()) std::printf("  none\n");
   for (const std::string& name : names) std::printf("  %s\n", name.c_str());
   char* default_name = nullptr;
-  SDL_AudioSpec spec{};
-  if (SDL_GetDefaultAudioInfo(&default_name, &spec, 1) == 0 && default_name != nullptr)
-    std::printf("Default: %s (%d Hz)\n", default_name, spec.freq);
+  SDL_AudioSpec source{};
+  if (SDL_GetDefaultAudioInfo(&default_name, &source, 1) == 0 && default_name != nullptr)
+    std::printf("Default: %s (%d Hz)\n", default_name, source.freq);
   SDL_free(default_name);
   std::printf("Use one with --com N=audio:device=NAME (a part of the name is enough).\n");
   return 0;

@@ -112,7 +112,7 @@ bool ApplySimKey(std::string_view key, std::string_view value, SimBoxSettings& s
 
 }  // namespace
 
-std::optional<SimBoxSettings> ParseSimBoxSpec(std::string_view keys, std::string& error) {
+std::optional<SimBoxSettings> ParseSimBoxSettings(std::string_view keys, std::string& error) {
   SimBoxSettings settings;
   if (keys.empty()) return settings;
   std::size_t start = 0;

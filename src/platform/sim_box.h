@@ -52,7 +52,7 @@ struct SimBoxSettings {
 // The keys after "sim:" (may be empty): seed=N, echoes=R, signal=normal|weak|none,
 // read-us=X (whole microseconds), rate=HZ. Empty, with `error` set, for an unknown
 // key or a value that does not parse.
-std::optional<SimBoxSettings> ParseSimBoxSpec(std::string_view keys, std::string& error);
+std::optional<SimBoxSettings> ParseSimBoxSettings(std::string_view keys, std::string& error);
 
 class SimBox final : public SerialPortBackend {
  public:

@@ -30,13 +30,13 @@ using SdlWavBuffer = std::unique_ptr<Uint8, SdlWavDeleter>;
 // The file's samples as SDL's loader left them, read frame by frame as mono.
 class WavSound {
  public:
-  // `spec` already checked: 8- or 16-bit PCM, at least one channel.
-  WavSound(SdlWavBuffer buffer, Uint32 length_bytes, const SDL_AudioSpec& spec)
+  // `source` already checked: 8- or 16-bit PCM, at least one channel.
+  WavSound(SdlWavBuffer buffer, Uint32 length_bytes, const SDL_AudioSpec& source)
       : buffer_(std::move(buffer)),
-        channels_(spec.channels),
-        sixteen_bit_(spec.format == AUDIO_S16LSB),
-        rate_hz_(spec.freq),
-        frame_count_(length_bytes / (static_cast<Uint32>(spec.channels) * (sixteen_bit_ ? 2u : 1u))) {}
+        channels_(source.channels),
+        sixteen_bit_(source.format == AUDIO_S16LSB),
+        rate_hz_(source.freq),
+        frame_count_(length_bytes / (static_cast<Uint32>(source.channels) * (sixteen_bit_ ? 2u : 1u))) {}
 
   int rate_hz() const { return rate_hz_; }
   std::uint64_t frame_count() const { return frame_count_; }
@@ -79,28 +79,28 @@ bool FileCanBeRead(const std::string& path, std::string& reason) {
 
 std::optional<WavSound> LoadWavSound(const std::string& path, std::string& reason) {
   if (!FileCanBeRead(path, reason)) return std::nullopt;
-  SDL_AudioSpec spec{};
+  SDL_AudioSpec source{};
   Uint8* buffer = nullptr;
   Uint32 length_bytes = 0;
-  if (SDL_LoadWAV(path.c_str(), &spec, &buffer, &length_bytes) == nullptr) {
+  if (SDL_LoadWAV(path.c_str(), &source, &buffer, &length_bytes) == nullptr) {
     reason = std::string("not a WAV file that can be read (") + SDL_GetError() + ")";
     return std::nullopt;
   }
   SdlWavBuffer owned(buffer);
-  if (spec.format != AUDIO_U8 && spec.format != AUDIO_S16LSB) {
+  if (source.format != AUDIO_U8 && source.format != AUDIO_S16LSB) {
     reason = "its samples are not 8- or 16-bit PCM";
     return std::nullopt;
   }
-  if (spec.channels < 1) {
+  if (source.channels < 1) {
     reason = "it has no channel";
     return std::nullopt;
   }
-  if (spec.freq < LowestWavRateHz || spec.freq > HighestWavRateHz) {
-    reason = "its sample rate of " + std::to_string(spec.freq) + " Hz is outside " +
+  if (source.freq < LowestWavRateHz || source.freq > HighestWavRateHz) {
+    reason = "its sample rate of " + std::to_string(source.freq) + " Hz is outside " +
              std::to_string(LowestWavRateHz) + " to " + std::to_string(HighestWavRateHz) + " Hz";
     return std::nullopt;
   }
-  return WavSound(std::move(owned), length_bytes, spec);
+  return WavSound(std::move(owned), length_bytes, source);
 }
 
 class WavReplayFeed final : public PulseEdgeFeed {

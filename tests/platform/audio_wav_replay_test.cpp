@@ -1,4 +1,4 @@
-// The sound-driven box's spec, and the box fed from WAV files in virtual time.
+// The sound-driven box's source, and the box fed from WAV files in virtual time.
 
 #include <gtest/gtest.h>
 
@@ -25,8 +25,8 @@ using testing::WavBytes;
 using testing::WhiteNoise;
 using testing::WriteBytes;
 
-struct SpecCase {
-  const char* spec;
+struct SourceCase {
+  const char* source;
   bool from_wav;
   bool parses;
   const char* device_or_file;
@@ -35,52 +35,52 @@ struct SpecCase {
   bool loop;
 };
 
-class AudioBoxSpec : public ::testing::TestWithParam<SpecCase> {};
+class AudioBoxSettingsText : public ::testing::TestWithParam<SourceCase> {};
 
-TEST_P(AudioBoxSpec, ParsesTheKeysItKnowsAndRefusesTheRest) {
-  const SpecCase spec = GetParam();
+TEST_P(AudioBoxSettingsText, ParsesTheKeysItKnowsAndRefusesTheRest) {
+  const SourceCase source = GetParam();
   std::string error;
-  const std::optional<AudioBoxSettings> settings = ParseAudioBoxSpec(spec.spec, spec.from_wav, error);
-  ASSERT_EQ(settings.has_value(), spec.parses) << spec.spec << ": " << error;
-  if (!spec.parses) {
+  const std::optional<AudioBoxSettings> settings = ParseAudioBoxSettings(source.source, source.from_wav, error);
+  ASSERT_EQ(settings.has_value(), source.parses) << source.source << ": " << error;
+  if (!source.parses) {
     EXPECT_FALSE(error.empty());
     return;
   }
-  EXPECT_EQ(spec.from_wav ? settings->wav_path : settings->device_name, spec.device_or_file);
-  EXPECT_EQ(settings->chain.band.low_hz, spec.band_low_hz);
-  EXPECT_EQ(settings->chain.band.high_hz, spec.band_high_hz);
-  EXPECT_EQ(settings->read_cost_us, spec.read_cost_us);
-  EXPECT_EQ(settings->loop, spec.loop);
+  EXPECT_EQ(source.from_wav ? settings->wav_path : settings->device_name, source.device_or_file);
+  EXPECT_EQ(settings->chain.band.low_hz, source.band_low_hz);
+  EXPECT_EQ(settings->chain.band.high_hz, source.band_high_hz);
+  EXPECT_EQ(settings->read_cost_us, source.read_cost_us);
+  EXPECT_EQ(settings->loop, source.loop);
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Specs, AudioBoxSpec,
+    Sources, AudioBoxSettingsText,
     ::testing::Values(
-        SpecCase{"", false, true, "", 300, 3000, 1, false},
-        SpecCase{"device=USB Audio", false, true, "USB Audio", 300, 3000, 1, false},
-        SpecCase{":band=400-2500", false, true, "", 400, 2500, 1, false},
-        SpecCase{"device=HDA Intel PCH, ALC892 Analog,band=500-1500.5", false, true,
+        SourceCase{"", false, true, "", 300, 3000, 1, false},
+        SourceCase{"device=USB Audio", false, true, "USB Audio", 300, 3000, 1, false},
+        SourceCase{":band=400-2500", false, true, "", 400, 2500, 1, false},
+        SourceCase{"device=HDA Intel PCH, ALC892 Analog,band=500-1500.5", false, true,
                  "HDA Intel PCH, ALC892 Analog", 500, 1500.5, 1, false},
-        SpecCase{"read-us=4,rate=2500", false, true, "", 300, 3000, 4, false},
-        SpecCase{"band=3000-300", false, false, "", 0, 0, 0, false},
-        SpecCase{"band=300", false, false, "", 0, 0, 0, false},
-        SpecCase{"band=300-30000", false, false, "", 0, 0, 0, false},
-        SpecCase{"read-us=0", false, false, "", 0, 0, 0, false},
-        SpecCase{"rate=-5", false, false, "", 0, 0, 0, false},
-        SpecCase{"colour=red", false, false, "", 0, 0, 0, false},
-        SpecCase{"device=USB,bnad=300-3000", false, false, "", 0, 0, 0, false},
-        SpecCase{"loop", false, false, "", 0, 0, 0, false},
-        SpecCase{"night.wav", true, true, "night.wav", 300, 3000, 1, false},
-        SpecCase{"night.wav,loop", true, true, "night.wav", 300, 3000, 1, true},
-        SpecCase{"a,b.wav,loop,read-us=2,band=700-1300", true, true, "a,b.wav", 700, 1300, 2, true},
-        SpecCase{"night.wav,read-us=x", true, false, "", 0, 0, 0, false},
-        SpecCase{"", true, false, "", 0, 0, 0, false}));
+        SourceCase{"read-us=4,rate=2500", false, true, "", 300, 3000, 4, false},
+        SourceCase{"band=3000-300", false, false, "", 0, 0, 0, false},
+        SourceCase{"band=300", false, false, "", 0, 0, 0, false},
+        SourceCase{"band=300-30000", false, false, "", 0, 0, 0, false},
+        SourceCase{"read-us=0", false, false, "", 0, 0, 0, false},
+        SourceCase{"rate=-5", false, false, "", 0, 0, 0, false},
+        SourceCase{"colour=red", false, false, "", 0, 0, 0, false},
+        SourceCase{"device=USB,bnad=300-3000", false, false, "", 0, 0, 0, false},
+        SourceCase{"loop", false, false, "", 0, 0, 0, false},
+        SourceCase{"night.wav", true, true, "night.wav", 300, 3000, 1, false},
+        SourceCase{"night.wav,loop", true, true, "night.wav", 300, 3000, 1, true},
+        SourceCase{"a,b.wav,loop,read-us=2,band=700-1300", true, true, "a,b.wav", 700, 1300, 2, true},
+        SourceCase{"night.wav,read-us=x", true, false, "", 0, 0, 0, false},
+        SourceCase{"", true, false, "", 0, 0, 0, false}));
 
-// A headless machine whose port 1 holds the box of `spec`.
-SerialPortBackend& BoxOnFreshMachine(const std::string& spec, bool from_wav) {
+// A headless machine whose port 1 holds the box of `source`.
+SerialPortBackend& BoxOnFreshMachine(const std::string& source, bool from_wav) {
   testing::FreshHeadlessMachine();
   std::string error;
-  std::unique_ptr<SerialPortBackend> box = MakeAudioBoxBackend(spec, from_wav, error);
+  std::unique_ptr<SerialPortBackend> box = MakeAudioBoxBackend(source, from_wav, error);
   EXPECT_NE(box, nullptr) << error;
   SerialPortBackend& port = *box;
   InstallSerialBackend(1, std::move(box));
@@ -192,7 +192,7 @@ TEST_P(AudioWavUnreadable, OneLineNamesTheFileAndThePortAnswersAsWithNoBox) {
   std::string error;
   std::unique_ptr<SerialPortBackend> port = MakeAudioBoxBackend(path, true, error);
   const std::string warning = ::testing::internal::GetCapturedStderr();
-  ASSERT_NE(port, nullptr) << "a well-formed spec gives a port: " << error;
+  ASSERT_NE(port, nullptr) << "a well-formed source gives a port: " << error;
   EXPECT_EQ(std::count(warning.begin(), warning.end(), '\n'), 1) << warning;
   EXPECT_NE(warning.find(path), std::string::npos) << warning;
   EXPECT_NE(warning.find(unreadable.reason_part), std::string::npos) << warning;

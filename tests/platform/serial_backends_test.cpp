@@ -14,43 +14,43 @@
 namespace quarne {
 namespace {
 
-struct BadSpec {
-  const char* spec;
+struct BadSource {
+  const char* source;
   const char* named;  // a piece the error text must hold
 };
-void PrintTo(const BadSpec& c, std::ostream* out) { *out << '"' << c.spec << '"'; }
+void PrintTo(const BadSource& c, std::ostream* out) { *out << '"' << c.source << '"'; }
 
-class BadSpecTest : public ::testing::TestWithParam<BadSpec> {};
+class BadSourceTest : public ::testing::TestWithParam<BadSource> {};
 
-TEST_P(BadSpecTest, AnUnknownFormKeyOrValueIsAnErrorNamingIt) {
+TEST_P(BadSourceTest, AnUnknownFormKeyOrValueIsAnErrorNamingIt) {
   std::string error;
-  EXPECT_EQ(MakeSerialBackend(1, GetParam().spec, error), nullptr);
+  EXPECT_EQ(MakeSerialBackend(1, GetParam().source, error), nullptr);
   EXPECT_NE(error.find(GetParam().named), std::string::npos) << error;
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Specs, BadSpecTest,
-    ::testing::Values(BadSpec{"ttyUSB0", "unknown interface"}, BadSpec{"simulate", "unknown interface"},
-                      BadSpec{"io:0x3f8", "unknown interface"}, BadSpec{"msr:", "msr:FILE"},
-                      BadSpec{"msr:/no/such/file", "/no/such/file"}, BadSpec{"sim:speed=3", "speed"},
-                      BadSpec{"sim:seed", "seed"}, BadSpec{"sim:seed=-1", "seed=-1"},
-                      BadSpec{"sim:seed=1,", "key=value"}, BadSpec{"sim:echoes=lots", "echoes=lots"},
-                      BadSpec{"sim:echoes=-2", "echoes=-2"}, BadSpec{"sim:signal=loud", "signal=loud"},
-                      BadSpec{"sim:read-us=0", "read-us=0"}, BadSpec{"sim:read-us=1.5", "read-us=1.5"},
-                      BadSpec{"sim:rate=0", "rate=0"}, BadSpec{"sim:rate=fast", "rate=fast"},
-                      BadSpec{"audio:speed=3", "speed"}, BadSpec{"audio:band=3000-300", "band=3000-300"},
-                      BadSpec{"wav:", "wav:FILE"}));
+    Sources, BadSourceTest,
+    ::testing::Values(BadSource{"ttyUSB0", "unknown interface"}, BadSource{"simulate", "unknown interface"},
+                      BadSource{"io:0x3f8", "unknown interface"}, BadSource{"msr:", "msr:FILE"},
+                      BadSource{"msr:/no/such/file", "/no/such/file"}, BadSource{"sim:speed=3", "speed"},
+                      BadSource{"sim:seed", "seed"}, BadSource{"sim:seed=-1", "seed=-1"},
+                      BadSource{"sim:seed=1,", "key=value"}, BadSource{"sim:echoes=lots", "echoes=lots"},
+                      BadSource{"sim:echoes=-2", "echoes=-2"}, BadSource{"sim:signal=loud", "signal=loud"},
+                      BadSource{"sim:read-us=0", "read-us=0"}, BadSource{"sim:read-us=1.5", "read-us=1.5"},
+                      BadSource{"sim:rate=0", "rate=0"}, BadSource{"sim:rate=fast", "rate=fast"},
+                      BadSource{"audio:speed=3", "speed"}, BadSource{"audio:band=3000-300", "band=3000-300"},
+                      BadSource{"wav:", "wav:FILE"}));
 
 TEST(SerialBackends, SimKeysParseIntoTheBoxSettings) {
   std::string error;
-  const auto settings = ParseSimBoxSpec("seed=7,echoes=12.5,signal=weak,read-us=10,rate=1000", error);
+  const auto settings = ParseSimBoxSettings("seed=7,echoes=12.5,signal=weak,read-us=10,rate=1000", error);
   ASSERT_TRUE(settings) << error;
   EXPECT_EQ(settings->seed, 7u);
   EXPECT_EQ(settings->echoes_per_hour, 12.5);
   EXPECT_EQ(settings->signal, SimSignal::Weak);
   EXPECT_EQ(settings->read_cost_us, 10u);
   EXPECT_EQ(settings->floor_rate_hz, 1000.0);
-  const auto defaults = ParseSimBoxSpec("", error);
+  const auto defaults = ParseSimBoxSettings("", error);
   ASSERT_TRUE(defaults);
   EXPECT_EQ(defaults->seed, 1u);
   EXPECT_EQ(defaults->echoes_per_hour, 40.0);
@@ -58,13 +58,13 @@ TEST(SerialBackends, SimKeysParseIntoTheBoxSettings) {
   EXPECT_EQ(defaults->read_cost_us, 1u);
 }
 
-TEST(SerialBackends, EveryWellFormedSpecGivesABackend) {
+TEST(SerialBackends, EveryWellFormedSourceGivesABackend) {
   testing::FreshHeadlessMachine();
   testing::TempFolder folder;
   testing::WriteFile(folder / "bytes", "\x11");
   std::string error;
-  for (const std::string& spec : std::vector<std::string>{"sim", "sim:seed=3,signal=none", "msr:" + (folder / "bytes").string()}) {
-    EXPECT_NE(MakeSerialBackend(1, spec, error), nullptr) << spec << ": " << error;
+  for (const std::string& source : std::vector<std::string>{"sim", "sim:seed=3,signal=none", "msr:" + (folder / "bytes").string()}) {
+    EXPECT_NE(MakeSerialBackend(1, source, error), nullptr) << source << ": " << error;
   }
   ::testing::internal::CaptureStderr();
   EXPECT_NE(MakeSerialBackend(2, (folder / "no-tty").string(), error), nullptr) << "a fallback, not an error";

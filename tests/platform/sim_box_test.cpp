@@ -21,7 +21,7 @@ namespace {
 
 SimBoxSettings Settings(const std::string& keys) {
   std::string error;
-  const auto settings = ParseSimBoxSpec(keys, error);
+  const auto settings = ParseSimBoxSettings(keys, error);
   if (!settings) ADD_FAILURE() << error;
   return settings.value_or(SimBoxSettings{});
 }
