@@ -37,11 +37,11 @@ std::filesystem::path ShotFolder() {
 }
 
 struct StationOnSim {
-  explicit StationOnSim(const std::string& spec, std::time_t start = testing::LocalTime(2003, 1, 5, 5, 0, 0)) {
+  explicit StationOnSim(const std::string& source, std::time_t start = testing::LocalTime(2003, 1, 5, 5, 0, 0)) {
     testing::FreshHeadlessMachine(start);
     BuildMainScreen();
     std::string error;
-    auto box = MakeSerialBackend(1, spec, error);
+    auto box = MakeSerialBackend(1, source, error);
     EXPECT_NE(box, nullptr) << error;
     InstallSerialBackend(1, std::move(box));
     state.Language = "GB";
@@ -123,10 +123,10 @@ TEST(SimAcquisition, ACalibrationLeavesItsRedTraceReferenceLineAndLegendUntilIts
 }
 
 TEST(SimAcquisition, AWeakSignalOrNoBoxFailsTheCalibration) {
-  for (const char* spec : {"sim:signal=weak", "sim:signal=none"}) {
-    StationOnSim station(spec);
-    EXPECT_EQ(FullCalibration(station.state), CalibrationOutcome::Failed) << spec;
-    EXPECT_GE(station.state.SamplingCount, 30000) << spec;
+  for (const char* source : {"sim:signal=weak", "sim:signal=none"}) {
+    StationOnSim station(source);
+    EXPECT_EQ(FullCalibration(station.state), CalibrationOutcome::Failed) << source;
+    EXPECT_GE(station.state.SamplingCount, 30000) << source;
   }
 }
 
