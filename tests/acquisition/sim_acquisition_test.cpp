@@ -23,6 +23,7 @@
 #include "screen/main_screen.h"
 #include "support/golden_image.h"
 #include "support/test_support.h"
+#include "support/traced_echoes.h"
 
 namespace quarne {
 namespace {
@@ -130,20 +131,8 @@ TEST(SimAcquisition, AWeakSignalOrNoBoxFailsTheCalibration) {
   }
 }
 
-struct TracedEcho {
-  double at_s, peak, seconds;
-};
-std::vector<TracedEcho> TracedEchoes(const std::filesystem::path& trace) {
-  std::vector<TracedEcho> echoes;
-  std::istringstream lines(testing::ReadFile(trace));
-  std::string line;
-  while (std::getline(lines, line)) {
-    TracedEcho echo{};
-    if (std::sscanf(line.c_str(), "%lf sim-echo %lf %lf", &echo.at_s, &echo.peak, &echo.seconds) == 3)
-      echoes.push_back(echo);
-  }
-  return echoes;
-}
+using testing::TracedEcho;
+using testing::TracedEchoes;
 
 struct Block {
   double start_s, end_s;

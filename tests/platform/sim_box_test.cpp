@@ -15,6 +15,7 @@
 #include "platform/pulse_generator.h"
 #include "platform/trace.h"
 #include "support/test_support.h"
+#include "support/traced_echoes.h"
 
 namespace quarne {
 namespace {
@@ -42,20 +43,8 @@ Tally ReadMany(SimBox& box, long long reads) {
   return tally;
 }
 
-struct TracedEcho {
-  double at_s, peak, seconds;
-};
-std::vector<TracedEcho> TracedEchoes(const std::filesystem::path& trace) {
-  std::vector<TracedEcho> echoes;
-  std::istringstream lines(testing::ReadFile(trace));
-  std::string line;
-  while (std::getline(lines, line)) {
-    TracedEcho echo{};
-    if (std::sscanf(line.c_str(), "%lf sim-echo %lf %lf", &echo.at_s, &echo.peak, &echo.seconds) == 3)
-      echoes.push_back(echo);
-  }
-  return echoes;
-}
+using testing::TracedEcho;
+using testing::TracedEchoes;
 
 TEST(PulseGenerator, ASteadyRateGivesEvenlySpacedEdgesAndTheChargeCarriesAcrossSpans) {
   std::vector<double> whole, split;
