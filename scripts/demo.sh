@@ -11,4 +11,6 @@ cd demo-station
 # A first start needs both files; empty ones are a first-use configuration.
 [ -e QNC.CFG ] || : > QNC.CFG
 [ -e sauve ] || : > sauve
-exec ../build/quarne --simulate "$@"
+# A livelier sky than the real one, so that echoes show within a minute or two.
+lively=sim:echoes=1200
+exec ../build/quarne --com 1=$lively --com 2=$lively --com 3=$lively --com 4=$lively "$@"
