@@ -29,17 +29,22 @@ void DrawSomething() {
   for (int y = 0; y < ScreenHeight; y += 7) Line(0, y, ScreenWidth - 1, ScreenHeight - 1 - y);
 }
 
+// Video started, something drawn, a window at scale 2; false (benchmark skipped) when
+// no window opens.
+bool OpenDrawnWindow(benchmark::State& state, SdlWindow& window) {
+  if (!StartVideo(state)) return false;
+  DrawSomething();
+  std::string error;
+  if (window.Open(2, error)) return true;
+  state.SkipWithError(error.c_str());
+  SDL_Quit();
+  return false;
+}
+
 // One changed frame: the palette indices converted to colours and uploaded.
 void BM_UploadChangedFrame(benchmark::State& state) {
-  if (!StartVideo(state)) return;
-  DrawSomething();
   SdlWindow window;
-  std::string error;
-  if (!window.Open(2, error)) {
-    state.SkipWithError(error.c_str());
-    SDL_Quit();
-    return;
-  }
+  if (!OpenDrawnWindow(state, window)) return;
   for (auto _ : state) {
     PutPixel(1, 1, static_cast<int>(SurfaceGeneration() & 15));
     window.Upload(SurfacePixels());
@@ -51,15 +56,8 @@ BENCHMARK(BM_UploadChangedFrame)->Unit(benchmark::kMicrosecond);
 
 // The frame drawn into the window at scale 2 and shown: what follows the upload.
 void BM_ShowFrameAtScaleTwo(benchmark::State& state) {
-  if (!StartVideo(state)) return;
-  DrawSomething();
   SdlWindow window;
-  std::string error;
-  if (!window.Open(2, error)) {
-    state.SkipWithError(error.c_str());
-    SDL_Quit();
-    return;
-  }
+  if (!OpenDrawnWindow(state, window)) return;
   window.Upload(SurfacePixels());
   for (auto _ : state) window.Show();
   window.Close();
