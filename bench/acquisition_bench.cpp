@@ -7,14 +7,14 @@
 #include <memory>
 #include <string>
 
-#include "acquisition/block_analysis.h"
+#include "control/block_analysis.h"
 #include "acquisition/sampling.h"
-#include "platform/backend.h"
-#include "platform/graphics.h"
-#include "platform/headless_driver.h"
-#include "platform/serial_msr_file.h"
-#include "platform/serial_port.h"
-#include "platform/sim_box.h"
+#include "machine/backend.h"
+#include "machine/graphics.h"
+#include "host/headless_driver.h"
+#include "boxes/serial_msr_file.h"
+#include "machine/serial_port.h"
+#include "boxes/sim_box.h"
 #include "screen/main_screen.h"
 
 namespace quarne {

@@ -16,15 +16,15 @@
 #include <thread>
 #include <vector>
 
-#include "../tests/platform/audio_fixtures.h"
-#include "platform/audio_box.h"
-#include "platform/audio_pulse_chain.h"
-#include "platform/backend.h"
-#include "platform/headless_driver.h"
-#include "platform/pulse_edge_timeline.h"
-#include "platform/real_time.h"
-#include "platform/serial_port.h"
-#include "platform/sim_box.h"
+#include "../tests/support/audio_fixtures.h"
+#include "boxes/audio_box.h"
+#include "boxes/audio_pulse_chain.h"
+#include "machine/backend.h"
+#include "host/headless_driver.h"
+#include "boxes/pulse_edge_timeline.h"
+#include "host/real_time.h"
+#include "machine/serial_port.h"
+#include "boxes/sim_box.h"
 
 namespace quarne {
 namespace {

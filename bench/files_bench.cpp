@@ -11,13 +11,14 @@
 #include <fstream>
 #include <string>
 
-#include "control/station_state.h"
+#include "station/station_state.h"
+#include "control/hour_change.h"
 #include "files/day_file.h"
 #include "files/monthly_report.h"
 #include "files/raw_recording.h"
-#include "platform/backend.h"
-#include "platform/graphics.h"
-#include "platform/headless_driver.h"
+#include "machine/backend.h"
+#include "machine/graphics.h"
+#include "host/headless_driver.h"
 #include "screen/main_screen.h"
 
 namespace quarne {

@@ -5,7 +5,7 @@
 
 #include <vector>
 
-#include "platform/graphics.h"
+#include "machine/graphics.h"
 
 namespace quarne {
 namespace {

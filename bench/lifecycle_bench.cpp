@@ -5,11 +5,11 @@
 #include <cstdint>
 
 #include "control/acquisition_loop.h"
-#include "control/station_state.h"
-#include "platform/backend.h"
-#include "platform/clock.h"
-#include "platform/graphics.h"
-#include "platform/headless_driver.h"
+#include "station/station_state.h"
+#include "machine/backend.h"
+#include "machine/clock.h"
+#include "machine/graphics.h"
+#include "host/headless_driver.h"
 #include "screen/main_screen.h"
 
 namespace quarne {

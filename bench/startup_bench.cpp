@@ -3,10 +3,10 @@
 #include <benchmark/benchmark.h>
 
 #include "control/lifecycle.h"
-#include "control/station_state.h"
-#include "platform/backend.h"
-#include "platform/graphics.h"
-#include "platform/headless_driver.h"
+#include "station/station_state.h"
+#include "machine/backend.h"
+#include "machine/graphics.h"
+#include "host/headless_driver.h"
 
 namespace quarne {
 namespace {

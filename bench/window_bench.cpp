@@ -3,11 +3,11 @@
 
 #include <string>
 
-#include "platform/backend.h"
-#include "platform/graphics.h"
-#include "platform/real_time.h"
-#include "platform/sdl_window.h"
-#include "platform/window_backend.h"
+#include "machine/backend.h"
+#include "machine/graphics.h"
+#include "host/real_time.h"
+#include "host/sdl_window.h"
+#include "host/window_backend.h"
 
 namespace quarne {
 namespace {

@@ -22,7 +22,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/cp437.h"
+#include "machine/cp437.h"
 
 namespace {
 
@@ -202,7 +202,7 @@ bool BuildFont(const SourceFonts& fonts, std::array<Glyph, 256>& out) {
 bool WriteSource(const std::string& path, const std::array<Glyph, 256>& font) {
   std::ofstream out(path, std::ios::binary);
   out << "// Generated at build time by psf_to_cp437 from the console fonts; not edited.\n"
-         "#include \"platform/font8x8.h\"\n\n"
+         "#include \"machine/font8x8.h\"\n\n"
          "namespace quarne {\n"
          "const std::array<std::array<std::uint8_t, 8>, 256> Font8x8{{\n";
   for (int code = 0; code < 256; ++code) {

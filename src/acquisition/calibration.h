@@ -1,13 +1,23 @@
 #pragma once
-// The search for the SamplingCount that puts the averaged signal near 127.
+// The search for the SamplingCount that puts the averaged signal near 127: its
+// steps on the state, without drawing. A window of samples is averaged, the count
+// adjusted, and the search ends in the band just above the reference level.
 
-#include "control/station_state.h"
+#include <cstdint>
+
+#include "station/station_state.h"
 
 namespace quarne {
 
-// Prepares the calibration screen, powers the interface, then searches from 128.
-CalibrationOutcome FullCalibration(StationState& state);
-// The same search on the current screen, with the interface already powered.
-CalibrationOutcome Recalibration(StationState& state);
+// The count back to 128 and a fresh coarse window.
+void StartCalibrationSearch(StationState& state);
+// A calibration sample joins the window; SampleIndex moves on.
+void AddCalibrationSample(StationState& state, std::int16_t s);
+bool CalibrationWindowComplete(const StationState& state);
+// The controller's step at the end of a window: the window's level, the count
+// adjusted and the window emptied. False when the search has failed.
+bool AdjustSamplingCount(StationState& state);
+// Fine adjustment and the level between 130 and 135.
+bool CalibrationSearchDone(const StationState& state);
 
 }  // namespace quarne

@@ -1,15 +1,17 @@
 #include "control/acquisition_commands.h"
 
 #include "files/config_file.h"
-#include "files/day_file.h"
+#include "control/hour_change.h"
 #include "files/raw_recording.h"
-#include "platform/delay.h"
-#include "platform/graphics.h"
-#include "platform/orderly_end.h"
+#include "machine/delay.h"
+#include "machine/graphics.h"
+#include "machine/orderly_end.h"
 #include "screen/input_regions.h"
-#include "screen/key_codes.h"
+#include "station/key_codes.h"
 #include "screen/main_screen.h"
+#include "screen/layout.h"
 #include "screen/pointer_input.h"
+#include "screen/recording_indicator.h"
 
 namespace quarne {
 
@@ -17,9 +19,8 @@ namespace {
 
 constexpr std::int16_t HighestThreshold = 25;
 constexpr std::int16_t LowestThreshold = 0;
-constexpr int UpArrowX = 550, UpArrowY = 250;
-constexpr int DownArrowX = 550, DownArrowY = 320;
-constexpr int GaugeLeft = 551, GaugeRight = 567, GaugeBottom = 318;
+constexpr std::uint32_t ThresholdStepPauseMs = 100;
+constexpr std::uint32_t RecordingSwitchPauseMs = 100;
 
 void PressQuitButton(StationState& state) {
   DrawQuitButton(ButtonLook::Pressed);
@@ -28,7 +29,21 @@ void PressQuitButton(StationState& state) {
 
 void FinishThresholdStep(StationState& state) {
   WriteConfig(state);
-  Delay(100);
+  Delay(ThresholdStepPauseMs);
+}
+
+void SwitchRecordingOn(StationState& state) {
+  state.RawRecording = true;
+  DrawRecordingMessage(state);
+  WriteConfig(state);
+  StartRecordingFiles(state);
+}
+
+void SwitchRecordingOff(StationState& state) {
+  state.RawRecording = false;
+  CloseRawFile(state);
+  DrawRecordingMessage(state);
+  WriteConfig(state);
 }
 
 void ResumeAfterArrow(StationState& state) {
@@ -67,14 +82,14 @@ std::optional<AcquisitionOutcome> AcquisitionCommands(StationState& state) {
 
 void ResetCommand(StationState& state) {
   HidePointer();
-  DrawResetButton(Images().PressedButtonFace, 497);
+  DrawResetButton(Images().PressedButtonFace, ResetLabelX);
   DrawStartStopPair(StartStopLook::Stopped);
   ResetDayFile(state);
 }
 
 void ThresholdUp(StationState& state) {
   HidePointer();
-  PutImage(UpArrowX, UpArrowY, Images().UpArrowPressed);
+  DrawThresholdArrow(ThresholdArrow::Up, ButtonLook::Pressed);
   ++state.Threshold;
   if (state.Threshold > HighestThreshold) {
     state.Threshold = HighestThreshold;
@@ -82,28 +97,39 @@ void ThresholdUp(StationState& state) {
   }
   ShowThreshold(state.Threshold);
   FinishThresholdStep(state);
-  PutImage(UpArrowX, UpArrowY, Images().UpArrowRaised);
+  DrawThresholdArrow(ThresholdArrow::Up, ButtonLook::Raised);
   ResumeAfterArrow(state);
 }
 
 void ThresholdDown(StationState& state) {
   HidePointer();
-  PutImage(DownArrowX, DownArrowY, Images().DownArrowPressed);
-  // The old gauge is erased before a beep at 0; coming down from 25 that reaches the up arrow.
-  SetColor(White);
-  for (int i = 0; i <= 2 * (state.Threshold + 1); ++i) {
-    Line(GaugeLeft, GaugeBottom - i, GaugeRight, GaugeBottom - i);
-  }
+  DrawThresholdArrow(ThresholdArrow::Down, ButtonLook::Pressed);
+  const std::int16_t lowered_from = state.Threshold;
+  EraseThresholdGauge(lowered_from);  // before a beep at 0
   --state.Threshold;
   if (state.Threshold < LowestThreshold) {
     state.Threshold = LowestThreshold;
     AlertBeep();
   }
   ShowThreshold(state.Threshold);
-  if (state.Threshold == HighestThreshold - 1) PutImage(UpArrowX, UpArrowY, Images().UpArrowRaised);
+  RestoreUpArrowAfterLowering(lowered_from);
   FinishThresholdStep(state);
-  PutImage(DownArrowX, DownArrowY, Images().DownArrowRaised);
+  DrawThresholdArrow(ThresholdArrow::Down, ButtonLook::Raised);
   ResumeAfterArrow(state);
+}
+
+void SwitchRawRecording(StationState& state) {
+  HidePointer();
+  ClearStatusLine();
+  DrawEmptyRawBox();
+  if (state.RawRecording) {
+    SwitchRecordingOff(state);
+  } else {
+    SwitchRecordingOn(state);
+  }
+  Delay(RecordingSwitchPauseMs);
+  SetColor(LightGreen);
+  ShowPointer();
 }
 
 }  // namespace quarne

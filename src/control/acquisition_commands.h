@@ -3,7 +3,7 @@
 
 #include <optional>
 
-#include "control/station_state.h"
+#include "station/station_state.h"
 
 namespace quarne {
 
@@ -15,6 +15,8 @@ std::optional<AcquisitionOutcome> AcquisitionCommands(StationState& state);
 void ResetCommand(StationState& state);
 void ThresholdUp(StationState& state);
 void ThresholdDown(StationState& state);
+// The RAW box: recording switched on or off, the indicator and the configuration with it.
+void SwitchRawRecording(StationState& state);
 // Until Start or a key (acquisition resumes: nothing), or Com or Quit.
 std::optional<AcquisitionOutcome> Pause(StationState& state);
 

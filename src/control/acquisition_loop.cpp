@@ -1,19 +1,22 @@
 #include "control/acquisition_loop.h"
 
-#include "acquisition/block_analysis.h"
 #include "acquisition/sampling.h"
 #include "control/acquisition_commands.h"
-#include "control/acquisition_texts.h"
+#include "control/block_analysis.h"
+#include "control/hour_change.h"
+#include "control/sample_acquisition.h"
 #include "files/day_file.h"
 #include "files/monthly_report.h"
 #include "files/raw_recording.h"
-#include "platform/clock.h"
-#include "platform/graphics.h"
-#include "platform/keyboard.h"
-#include "screen/key_codes.h"
+#include "machine/clock.h"
+#include "machine/graphics.h"
+#include "machine/keyboard.h"
+#include "station/key_codes.h"
 #include "screen/main_screen.h"
 #include "screen/pointer_input.h"
 #include "screen/readouts.h"
+#include "screen/recording_indicator.h"
+#include "screen/signal_trace.h"
 
 namespace quarne {
 
@@ -52,8 +55,7 @@ void StartTrace(StationState& state) {
 
 void ShowAcquisitionInProgress(const StationState& state) {
   DrawAcquisitionLabels(state);
-  SetColor(White);
-  OutTextXY(70, 120, InLanguage(state, AcquisitionInProgress));
+  DrawAcquisitionMessage(state);
 }
 
 bool ClockPollDue(StationState& state) {
@@ -88,6 +90,7 @@ std::optional<AcquisitionOutcome> EnterAcquisition(StationState& state, Acquisit
   StartTrace(state);
   if (IsQuitCode(state.KeyCode)) return AcquisitionOutcome::Quit;
   ShowAcquisitionInProgress(state);
+  DrawRecordingIndicator(state, true);
   RawAcquisitionStart(state, entry.after_recalibration);
   SetColor(LightGreen);
   return std::nullopt;
@@ -123,7 +126,7 @@ std::optional<AcquisitionOutcome> BlockEnd(StationState& state) {
   if (state.ClockHour != state.CurrentHour) ChangeOfHour(state);
   ResetTrace(state);
   SetColor(Black);
-  if (state.FluxText == "0" && state.Midrange == 0) SignalLostWarning(state);
+  if (state.FluxText == "0" && state.Midrange == 0) DrawSignalLostWarning(state);
   SetColor(LightGreen);
   return std::nullopt;
 }

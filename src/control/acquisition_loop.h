@@ -4,7 +4,7 @@
 
 #include <optional>
 
-#include "control/station_state.h"
+#include "station/station_state.h"
 
 namespace quarne {
 

@@ -1,7 +1,7 @@
 #include "control/exit_screen.h"
 
-#include "control/station_settings.h"
-#include "platform/text_screen.h"
+#include "station/station_settings.h"
+#include "machine/text_screen.h"
 
 namespace quarne {
 

@@ -2,20 +2,21 @@
 
 #include <optional>
 
-#include "acquisition/calibration.h"
 #include "acquisition/sampling.h"
 #include "control/acquisition_loop.h"
+#include "control/calibration_run.h"
+#include "control/hour_change.h"
 #include "control/exit_screen.h"
 #include "files/config_file.h"
 #include "files/day_file.h"
 #include "files/raw_recording.h"
-#include "platform/delay.h"
-#include "platform/graphics.h"
-#include "platform/keyboard.h"
-#include "platform/orderly_end.h"
-#include "platform/runtime_error.h"
-#include "screen/bilingual_text.h"
-#include "screen/key_codes.h"
+#include "machine/delay.h"
+#include "machine/graphics.h"
+#include "machine/keyboard.h"
+#include "machine/orderly_end.h"
+#include "machine/runtime_error.h"
+#include "station/bilingual_text.h"
+#include "station/key_codes.h"
 #include "screen/language_screen.h"
 #include "screen/main_screen.h"
 #include "screen/pointer_input.h"
@@ -51,6 +52,7 @@ void WaitForKeyLeftPending() {
 LifecycleStep InterfaceErrorPath(StationState& state) {
   WriteConfigRequest(" ");
   state.PortName = "*";
+  WriteEmptyConfig();
   ShowInterfaceError(state);
   WaitForKeyLeftPending();
   return LifecycleStep::RestartFromScratch;

@@ -1,10 +1,10 @@
 #include "control/acquisition_commands.h"
 
-#include "platform/graphics.h"
-#include "platform/keyboard.h"
-#include "platform/orderly_end.h"
+#include "machine/graphics.h"
+#include "machine/keyboard.h"
+#include "machine/orderly_end.h"
 #include "screen/input_regions.h"
-#include "screen/key_codes.h"
+#include "station/key_codes.h"
 #include "screen/main_screen.h"
 #include "screen/pointer_input.h"
 

@@ -11,16 +11,16 @@
 
 #include "control/lifecycle.h"
 #include "control/program_options.h"
-#include "control/station_state.h"
-#include "platform/audio_capture.h"
-#include "platform/backend.h"
-#include "platform/headless_driver.h"
-#include "platform/orderly_end.h"
-#include "platform/runtime_error.h"
-#include "platform/serial_backends.h"
-#include "platform/serial_port.h"
-#include "platform/trace.h"
-#include "platform/window_backend.h"
+#include "station/station_state.h"
+#include "boxes/audio_capture.h"
+#include "machine/backend.h"
+#include "host/headless_driver.h"
+#include "machine/orderly_end.h"
+#include "machine/runtime_error.h"
+#include "boxes/serial_backends.h"
+#include "machine/serial_port.h"
+#include "machine/trace.h"
+#include "host/window_backend.h"
 
 namespace quarne {
 

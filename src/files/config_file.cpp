@@ -5,7 +5,7 @@
 #include "files/number_text.h"
 #include "files/safe_file_write.h"
 #include "files/text_file_reader.h"
-#include "screen/bilingual_text.h"
+#include "station/bilingual_text.h"
 
 namespace quarne {
 

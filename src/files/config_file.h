@@ -3,7 +3,7 @@
 
 #include <string_view>
 
-#include "control/station_state.h"
+#include "station/station_state.h"
 
 namespace quarne {
 

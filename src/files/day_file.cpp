@@ -1,24 +1,21 @@
 #include "files/day_file.h"
 
+#include <algorithm>
 #include <array>
+#include <charconv>
 
-#include "files/monthly_report.h"
 #include "files/number_text.h"
 #include "files/raw_recording.h"
 #include "files/safe_file_write.h"
 #include "files/text_file_reader.h"
-#include "platform/clock.h"
-#include "screen/date_banner.h"
-#include "screen/hour_chart.h"
-#include "screen/key_codes.h"
-#include "screen/main_screen.h"
-#include "screen/readouts.h"
+#include "files/monthly_report.h"
+#include "machine/clock.h"
+#include "station/key_codes.h"
 
 namespace quarne {
 
 namespace {
 
-constexpr int HoursPerDay = 24;
 constexpr std::string_view LineEnd = "\r\n";
 constexpr std::string_view DayFileSuffix = ".sta";
 constexpr std::string_view BackupFileSuffix = ".$$$";
@@ -47,15 +44,6 @@ void StartNewDay(StationState& state) {
   RawHourEnd(state);
   ReplaceFile(state.HourCountFile, FreshDayFileContent());
   ReplaceFile(LastDayFileName, state.DayStamp.str() + std::string(LineEnd));
-}
-
-void BringScreenUpToDate(StationState& state) {
-  if (state.CurrentHour == 0) RedrawMainPanels(state);
-  DrawReadoutLabels(state);
-  DrawRecordingIndicator(state, false);
-  DrawTicks();
-  DrawEchoCountReadout(state);
-  DrawStatusLabel(state);
 }
 
 // The 24 lines as UpdateDayFile keeps them: lines past the end, and empty ones,
@@ -109,22 +97,44 @@ void BuildDateTexts(StationState& state, const DosDate& date) {
   state.MonthlyReport = MonthlyReportName(state.MonthText, state.YearText);
 }
 
-void StartHour(StationState& state) {
-  const DosDate date = GetDate();
-  BuildDateTexts(state, date);
-  BuildDateBanner(state, date);
-  DrawDateBanner(state);
+void StartDayFiles(StationState& state) {
   if (ReadLastDay() != state.DayStamp) {
     StartNewDay(state);
   } else {
     RawHourEnd(state);
   }
-  const int hour = GetTime().hour;
-  RawHourStart(state, hour);
-  state.CurrentHour = static_cast<std::int16_t>(hour);
-  state.ClockHour = state.CurrentHour;  // the latest clock read, whoever made it
-  DrawHourChart(state);
-  BringScreenUpToDate(state);
+}
+
+DayCounts ReadDayCounts(std::string_view file_name) {
+  const std::string day_file = LoadFile(file_name);
+  DayCounts counts;
+  TextReader reader{day_file, file_name};
+  for (int i = 0; !AtEndOfFile(reader); ++i) {
+    const ShortText line = ReadTextField(reader);
+    const std::string_view count_text = CountTextOfLine(line, i);
+    const int count = CountOfText(count_text);
+    counts.highest = std::max(counts.highest, count);
+    if (i < HoursPerDay) counts.hours[static_cast<std::size_t>(i)] = {count, count_text.find('?') != std::string_view::npos};
+  }
+  return counts;
+}
+
+std::string_view CountTextOfLine(std::string_view line, int line_index) {
+  const std::size_t start = line_index < 10 ? 2 : 3;
+  if (line.size() <= start) return {};
+  return line.substr(start, 4);
+}
+
+int CountOfText(std::string_view count_text) {
+  // from_chars takes no "+", so a leading one is passed over here.
+  if (!count_text.empty() && count_text[0] == '+') {
+    count_text.remove_prefix(1);
+    if (count_text.empty() || count_text[0] == '+' || count_text[0] == '-') return 0;
+  }
+  int count = 0;
+  const auto result = std::from_chars(count_text.data(), count_text.data() + count_text.size(), count);
+  if (result.ec != std::errc{} || result.ptr != count_text.data() + count_text.size()) return 0;
+  return count;
 }
 
 void UpdateDayFile(const StationState& state) {
@@ -137,13 +147,9 @@ void UpdateDayFile(const StationState& state) {
   ReplaceFile(state.HourCountFile, file);
 }
 
-void ResetDayFile(StationState& state) {
+void BackUpAndClearDayFile(const StationState& state) {
   ReplaceFile(state.BackupFile, LineByLineCopy(LoadFile(state.HourCountFile), state.HourCountFile));
   ReplaceFile(state.HourCountFile, FreshDayFileContent());
-  ClearBarArea();
-  state.EchoCount = 0;
-  UpdateDayFile(state);
-  DrawHourChart(state);
 }
 
 void ExitDayFileUpdate(const StationState& state, bool always_write) {

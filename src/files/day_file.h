@@ -1,22 +1,25 @@
 #pragma once
-// The day files (one per day, 24 hour lines), "sauve" and the hour start.
+// The day files (one per day, 24 hour lines) and "sauve": their format in one place.
 
 #include <string>
+#include <string_view>
 
-#include "control/station_state.h"
+#include "station/day_counts.h"
+#include "station/station_state.h"
 
 namespace quarne {
 
-struct DosDate;  // platform/clock.h
+struct DosDate;  // machine/clock.h
 
-// The hour start: the date texts and the banner, a new day's file and "sauve", the
-// raw files of the hour, CurrentHour, the chart (which resumes EchoCount) and the
-// screen's labels.
-void StartHour(StationState& state);
+// The day's counts from the day file `file_name`; a missing file is run-time error 2.
+DayCounts ReadDayCounts(std::string_view file_name);
+// The day file and "sauve" started anew when "sauve" names another day; the raw
+// files of the hour before closed.
+void StartDayFiles(StationState& state);
 // The line of CurrentHour gets EchoCount; a short file is repaired, extra lines dropped.
 void UpdateDayFile(const StationState& state);
-// The Reset command's day-file work: backup, a fresh file, CurrentHour;0, the chart.
-void ResetDayFile(StationState& state);
+// The Reset command's backup of the day file, and the day file started afresh.
+void BackUpAndClearDayFile(const StationState& state);
 // At exit: UpdateDayFile unless the end came by 27, 45 or 16 with BurstSetting <= 1
 // (`always_write` overrides that, for an end asked from outside), then the monthly report.
 void ExitDayFileUpdate(const StationState& state, bool always_write);
@@ -27,5 +30,11 @@ void BuildDateTexts(StationState& state, const DosDate& date);
 std::string TwoDigitText(int value);
 // The 24 lines "0;?" to "23;?" of a day without counts, each with CR LF.
 std::string FreshDayFileContent();
+
+// The count text of day-file line `line_index`: at most 4 characters after the
+// hour and its ";".
+std::string_view CountTextOfLine(std::string_view line, int line_index);
+// The count a count text stands for: 0 for anything but an integer ("?", empty, "12a").
+int CountOfText(std::string_view count_text);
 
 }  // namespace quarne

@@ -4,7 +4,7 @@
 
 #include <cerrno>
 
-#include "platform/runtime_error.h"
+#include "machine/runtime_error.h"
 
 namespace quarne {
 

@@ -7,7 +7,7 @@
 #include "files/number_text.h"
 #include "files/safe_file_write.h"
 #include "files/text_file_reader.h"
-#include "platform/clock.h"
+#include "machine/clock.h"
 
 namespace quarne {
 

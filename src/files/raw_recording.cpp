@@ -11,27 +11,15 @@
 #include "files/day_file.h"
 #include "files/file_errors.h"
 #include "files/number_text.h"
-#include "files/raw_recording_texts.h"
-#include "platform/delay.h"
-#include "platform/graphics.h"
-#include "platform/runtime_error.h"
-#include "screen/main_screen.h"
-#include "screen/main_screen_texts.h"
-#include "screen/pointer_input.h"
+#include "machine/runtime_error.h"
 
 namespace quarne {
 
 namespace {
 
-namespace texts = raw_recording_texts;
-
 constexpr std::string_view RawFileSuffix = ".RAW";
 constexpr std::string_view EchoIndexFileSuffix = ".NDX";
 constexpr int PositionWidth = 8;
-constexpr int BoxLeft = 325, BoxTop = 290, BoxRight = 335, BoxBottom = 300;
-constexpr int MarkX = 327, MarkY = 292;
-constexpr int MessageX = 110, MessageY = 75;
-constexpr std::uint32_t SwitchPauseMs = 100;
 
 void CreateEmptyEchoIndex(const StationState& state) {
   std::FILE* index = std::fopen(state.EchoIndexFile.str().c_str(), "wb");
@@ -45,31 +33,6 @@ void OpenRawFile(StationState& state, const char* mode) {
   if (raw == nullptr) FileWriteFailed(state.RawFile);
   if (std::setvbuf(raw, nullptr, _IONBF, 0) != 0) FileWriteFailed(state.RawFile);
   state.RawFileHandle = raw;
-}
-
-void StartRecordingFiles(StationState& state) {
-  CreateEmptyEchoIndex(state);
-  state.RawPosition = 0.0;
-  OpenRawFile(state, "wb");
-}
-
-void DrawEmptyBox() {
-  SetColor(White);
-  VerticalLines(BoxLeft, BoxRight, BoxTop, BoxBottom);
-  SetColor(Black);
-  Rectangle(BoxLeft, BoxTop, BoxRight, BoxBottom);
-}
-
-void DrawIndicatorMessage(const StationState& state) {
-  SetColor(Black);
-  if (state.RawRecording) {
-    OutTextXY(MarkX, MarkY, main_screen_texts::RawMark);
-    ShortText message(InLanguage(state, texts::RecordingInProgress));
-    message.Append(state.RawFile);
-    OutTextXY(MessageX, MessageY, message);
-  } else {
-    OutTextXY(MessageX, MessageY, InLanguage(state, texts::RecordingOff));
-  }
 }
 
 std::string EchoIndexLine(const StationState& state) {
@@ -90,21 +53,13 @@ void AppendToEchoIndex(const StationState& state, std::string_view line) {
   if (close(index) != 0) FileWriteFailed(state.EchoIndexFile);
 }
 
-void SwitchOn(StationState& state) {
-  state.RawRecording = true;
-  DrawIndicatorMessage(state);
-  WriteConfig(state);
-  StartRecordingFiles(state);
-}
-
-void SwitchOff(StationState& state) {
-  state.RawRecording = false;
-  CloseRawFile(state);
-  DrawIndicatorMessage(state);
-  WriteConfig(state);
-}
-
 }  // namespace
+
+void StartRecordingFiles(StationState& state) {
+  CreateEmptyEchoIndex(state);
+  state.RawPosition = 0.0;
+  OpenRawFile(state, "wb");
+}
 
 void RawHourEnd(StationState& state) { CloseRawFile(state); }
 
@@ -116,7 +71,6 @@ void RawHourStart(StationState& state, int hour) {
 }
 
 void RawAcquisitionStart(StationState& state, bool after_recalibration) {
-  DrawRecordingIndicator(state, true);
   WriteConfig(state);
   if (state.RawRecording && after_recalibration) {
     // The hour's files go on; a file closed meanwhile is reopened at its end.
@@ -148,31 +102,11 @@ void WriteEchoIndexLine(StationState& state) {
   if (state.RawRecording) AppendToEchoIndex(state, EchoIndexLine(state));
 }
 
-void SwitchRawRecording(StationState& state) {
-  HidePointer();
-  ClearStatusLine();
-  DrawEmptyBox();
-  if (state.RawRecording) {
-    SwitchOff(state);
-  } else {
-    SwitchOn(state);
-  }
-  Delay(SwitchPauseMs);
-  SetColor(LightGreen);
-  ShowPointer();
-}
-
 void CloseRawFile(StationState& state) {
   if (state.RawFileHandle == nullptr) return;
   std::FILE* raw = state.RawFileHandle;
   state.RawFileHandle = nullptr;
   if (std::fclose(raw) != 0) FileWriteFailed(state.RawFile);
-}
-
-void DrawRecordingIndicator(const StationState& state, bool with_box) {
-  ClearStatusLine();
-  if (with_box) DrawEmptyBox();
-  DrawIndicatorMessage(state);
 }
 
 }  // namespace quarne

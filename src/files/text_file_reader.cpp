@@ -7,7 +7,7 @@
 #include <charconv>
 
 #include "files/file_errors.h"
-#include "platform/runtime_error.h"
+#include "machine/runtime_error.h"
 
 namespace quarne {
 

@@ -11,7 +11,7 @@
 #include <string>
 #include <string_view>
 
-#include "control/short_text.h"
+#include "station/short_text.h"
 
 namespace quarne {
 

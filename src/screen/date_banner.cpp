@@ -2,10 +2,11 @@
 
 #include <string>
 
-#include "platform/clock.h"
-#include "platform/cp437.h"
-#include "platform/graphics.h"
+#include "machine/clock.h"
+#include "machine/cp437.h"
+#include "machine/graphics.h"
 #include "screen/date_banner_texts.h"
+#include "screen/layout.h"
 #include "screen/main_screen.h"
 
 namespace quarne {
@@ -14,8 +15,7 @@ namespace {
 
 namespace texts = date_banner_texts;
 
-constexpr int BandLeft = 35, BandRight = 608, BandTop = 370, BandBottom = 385;
-constexpr int BannerCentreX = 320, BannerY = 375, CellWidth = 8;
+constexpr int CellWidth = 8;
 
 // The name of index `index` in `table`, or nothing for a clock value out of range.
 template <std::size_t N>
@@ -52,12 +52,12 @@ void BuildDateBanner(StationState& state, const DosDate& date) {
 
 void DrawDateBanner(const StationState& state) {
   SetColor(LightGrey);
-  VerticalLines(BandLeft, BandRight, BandTop, BandBottom);
+  VerticalLines(DateBannerBand.left, DateBannerBand.right, DateBannerBand.top, DateBannerBand.bottom);
   // Centred by characters as drawn, an odd length rounding the half upwards.
   const int length = static_cast<int>(Utf8ToCp437(state.DateBanner).size());
   const int half = (length + 1) / 2;
   SetColor(Black);
-  OutTextXY(BannerCentreX - CellWidth * half, BannerY, state.DateBanner);
+  OutTextXY(DateBannerCentre.x - CellWidth * half, DateBannerCentre.y, state.DateBanner);
 }
 
 }  // namespace quarne

@@ -1,11 +1,11 @@
 #pragma once
 // The date above the chart, in the display language.
 
-#include "control/station_state.h"
+#include "station/station_state.h"
 
 namespace quarne {
 
-struct DosDate;  // platform/clock.h
+struct DosDate;  // machine/clock.h
 // DateBanner for `date`: "Dimanche 05 Janvier 2003" in French, "Sunday junuary 05
 // 2003" in English.
 void BuildDateBanner(StationState& state, const DosDate& date);

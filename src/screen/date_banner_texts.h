@@ -2,7 +2,7 @@
 // The names of the date banner, French and English side by side: weekdays by the
 // clock's day of week (0 = Sunday), months by their number (index 0 is January).
 
-#include "screen/bilingual_text.h"
+#include "station/bilingual_text.h"
 
 namespace quarne::date_banner_texts {
 

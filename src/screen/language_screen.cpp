@@ -1,11 +1,12 @@
 #include "screen/language_screen.h"
 
-#include "platform/delay.h"
-#include "platform/graphics.h"
-#include "platform/keyboard.h"
-#include "platform/orderly_end.h"
+#include "machine/delay.h"
+#include "machine/graphics.h"
+#include "machine/keyboard.h"
+#include "machine/orderly_end.h"
 #include "screen/input_regions.h"
-#include "screen/key_codes.h"
+#include "screen/layout.h"
+#include "station/key_codes.h"
 #include "screen/language_screen_texts.h"
 #include "screen/main_screen.h"
 #include "screen/pointer_input.h"
@@ -16,17 +17,19 @@ namespace {
 
 void DrawFrenchFlag() {
   // Each band starts on the last column of the one before and paints over it.
+  constexpr Box flag = FrenchFlagArea;
+  constexpr int band = (flag.right - flag.left) / 3;
   SetColor(Blue);
-  VerticalLines(100, 125, 200, 240);
+  VerticalLines(flag.left, flag.left + band, flag.top, flag.bottom);
   SetColor(White);
-  VerticalLines(125, 150, 200, 240);
+  VerticalLines(flag.left + band, flag.left + 2 * band, flag.top, flag.bottom);
   SetColor(Red);
-  VerticalLines(150, 175, 200, 240);
+  VerticalLines(flag.left + 2 * band, flag.right, flag.top, flag.bottom);
 }
 
 void DrawBritishFlag() {
   SetColor(Blue);
-  VerticalLines(400, 475, 200, 240);
+  VerticalLines(BritishFlagArea.left, BritishFlagArea.right, BritishFlagArea.top, BritishFlagArea.bottom);
   SetFillPattern(SolidFill, Red);
   SetColor(White);
   Line(400, 237, 472, 200);

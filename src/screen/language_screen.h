@@ -1,7 +1,7 @@
 #pragma once
 // The language screen: French or English, by flag or by key.
 
-#include "control/station_state.h"
+#include "station/station_state.h"
 
 namespace quarne {
 

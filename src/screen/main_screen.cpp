@@ -4,9 +4,11 @@
 #include <new>
 #include <string_view>
 
-#include "platform/graphics.h"
-#include "platform/runtime_error.h"
+#include "machine/graphics.h"
+#include "machine/runtime_error.h"
+#include "screen/layout.h"
 #include "screen/main_screen_texts.h"
+#include "station/day_counts.h"
 #include "screen/readouts.h"
 
 namespace quarne {
@@ -15,66 +17,10 @@ namespace {
 
 namespace texts = main_screen_texts;
 
-struct Box {
-  int left, top, right, bottom;
-};
-// Every frame of the screen is two white one-pixel rectangles.
-struct Frame {
-  Box outer, inner;
-};
-
-constexpr Frame TopBarFrame{{28, 4, 610, 59}, {29, 5, 609, 58}};
-constexpr Frame StatusBandFrame{{28, 63, 610, 92}, {29, 64, 609, 91}};
-constexpr Frame MainPanelFrame{{28, 98, 610, 358}, {29, 99, 609, 357}};
-constexpr Frame TracePanelFrame{{28, 98, 287, 358}, {29, 98, 286, 357}};
-constexpr Frame DistributionPanelFrame{{319, 109, 577, 216}, {318, 108, 576, 217}};
-constexpr Frame ReadoutPanelFrame{{319, 239, 577, 346}, {318, 238, 576, 347}};
-constexpr Frame ChartPanelFrame{{28, 368, 610, 472}, {29, 369, 609, 471}};
-
-constexpr Box StatusBandArea{30, 65, 608, 90};
-constexpr Box StatusLineArea{110, 65, 608, 85};
-constexpr Box MainPanelArea{30, 100, 608, 356};
-constexpr Box TracePanelArea{30, 100, 285, 356};
-constexpr Box DistributionPanelArea{320, 110, 575, 215};
-constexpr Box ReadoutPanelArea{320, 240, 575, 345};
-constexpr Box ChartPanelArea{30, 370, 608, 470};
-constexpr Box ReadoutValuePatchArea{420, 245, 465, 275};
-constexpr Box EchoCountPatchArea{480, 321, 548, 345};
-
-// Both button faces are built and captured where the Start button sits.
-constexpr Box ButtonFaceArea{255, 20, 297, 40};
 constexpr int ArrowFaceTop = 100;
-constexpr int ArrowFaceWidth = 19, ArrowFaceHeight = 18;
 constexpr int UpArrowBuildX = 10, DownArrowBuildX = 40;
 constexpr int ArrowGlyphOffset = 5;
-
-constexpr int TopBarLabelY = 26;
-constexpr int QuitFaceX = 175, StartFaceX = 255, StopFaceX = 335, ComFaceX = 415, ResetFaceX = 495;
-constexpr int TopBarFaceY = 20;
-constexpr int PortFaceXs[4] = {230, 280, 330, 380};
-constexpr int PortFaceY = 250;
-constexpr int LabelInset = 6;
-
-constexpr int ThresholdUpX = 550, ThresholdUpY = 250;
-constexpr int ThresholdDownX = 550, ThresholdDownY = 320;
-constexpr Box ThresholdValueBox{500, 268, 548, 319};
-constexpr Box ThresholdValueInterior{505, 290, 540, 305};
-constexpr Box ThresholdGaugeColumn{550, 268, 568, 319};
-constexpr int GaugeBottomRow = 318, GaugeLeft = 551, GaugeRight = 567;
-constexpr int ThresholdValueX = 518, ThresholdValueY = 295;
-constexpr int UpArrowLowestRow = ThresholdUpY + ArrowFaceHeight - 1;
-
-constexpr Box RawBox{325, 290, 335, 300};
-constexpr int RawLabelX = 345, RawLabelY = 292;
-
-constexpr int HourCount = 24;
-constexpr int FirstSegmentX = 35, SegmentPitch = 23, SegmentWidth = 19;
-constexpr int SegmentY = 455, HourLabelY = 458;
-constexpr int TickFirstY = 405, TickLastY = 455, TickStep = 10, TickLeft = 30, TickRight = 32;
-
-constexpr int TitleX = 50, TitleY = 25;
-constexpr int StatusLabelX = 34, StatusLabelY = 75;
-constexpr int ThresholdLabelFrenchX = 506, ThresholdLabelEnglishX = 503, ThresholdLabelY = 280;
+constexpr int UpArrowLowestRow = ThresholdUpArrowAt.y + ArrowFaceHeight - 1;
 
 MainScreenImages images;
 
@@ -159,25 +105,28 @@ std::string_view DecimalText(int value, char (&buffer)[8]) {
 
 void DrawHourAxis() {
   SetFillColour(White);
-  for (int hour = 0; hour < HourCount; ++hour) {
-    const int x = FirstSegmentX + hour * SegmentPitch;
-    Bar(x, SegmentY, x + SegmentWidth - 1, SegmentY);
+  for (int hour = 0; hour < HoursPerDay; ++hour) {
+    const int x = ChartFirstSlotX + hour * ChartSlotPitch;
+    Bar(x, ChartBarBase, x + ChartBarWidth - 1, ChartBarBase);
     const char label[2] = {static_cast<char>('0' + hour / 10), static_cast<char>('0' + hour % 10)};
-    DrawText(Blue, x + 2, HourLabelY, std::string_view(label, 2));
+    DrawText(Blue, x + 2, ChartHourLabelY, std::string_view(label, 2));
   }
-  DrawText(Blue, FirstSegmentX + HourCount * SegmentPitch - 2, HourLabelY, texts::HourUnit);
+  DrawText(Blue, ChartFirstSlotX + HoursPerDay * ChartSlotPitch - 2, ChartHourLabelY, texts::HourUnit);
 }
 
 // In the current colour.
 void DrawAxisTicks() {
-  for (int y = TickFirstY; y <= TickLastY; y += TickStep) Line(TickLeft, y, TickRight, y);
+  for (int y = ChartTickFirstY; y <= ChartTickLastY; y += ChartTickStep) Line(ChartTickLeft, y, ChartTickRight, y);
 }
 
 void DrawRawBox() {
   PaintArea(White, RawBox);
   OutlineBox(Black, RawBox);
-  DrawText(Black, RawLabelX, RawLabelY, texts::RawLabel);
+  DrawText(Black, RawLabelAt.x, RawLabelAt.y, texts::RawLabel);
 }
+
+// The gauge of a threshold lowered from `lowered_from` reaches one row above its own top.
+int ErasedTopIndex(std::int16_t lowered_from) { return 2 * lowered_from + 2; }
 
 // Rows 318 - i for i = 0..top_index, in the current colour.
 void GaugeRows(int top_index) {
@@ -185,7 +134,7 @@ void GaugeRows(int top_index) {
 }
 
 void DrawQuitFace(std::span<const std::uint8_t> face, ButtonLook look) {
-  PutImage(QuitFaceX, TopBarFaceY, face);
+  PutImage(QuitButtonAt.x, QuitButtonAt.y, face);
   if (look == ButtonLook::Raised) {
     DrawText(Red, 181, TopBarLabelY, texts::QuitHotkey);
     DrawText(White, 181, TopBarLabelY, texts::QuitRestRaised);
@@ -230,9 +179,9 @@ void BuildMainScreen() {
   images.TracePanelImage = Capture(TracePanelArea, "TracePanelImage");
 
   DrawStartStopPair(StartStopLook::Initial);
-  DrawResetButton(images.RaisedButtonFace, 497);
+  DrawResetButton(images.RaisedButtonFace, ResetLabelX);
   DrawComButton(images.RaisedButtonFace);
-  DrawText(White, TitleX, TitleY, texts::Title);
+  DrawText(White, TitleAt.x, TitleAt.y, texts::Title);
 }
 
 void FillScreenBlue() {
@@ -269,24 +218,24 @@ void DrawStartStopPair(StartStopLook look) {
       look == StartStopLook::Stopped ? images.PressedButtonFace : images.RaisedButtonFace;
   const int start_label_y = look == StartStopLook::Stopped ? 26 : 27;
 
-  PutImage(StartFaceX, TopBarFaceY, start_face);
+  PutImage(StartButtonAt.x, StartButtonAt.y, start_face);
   DrawText(Red, 258, start_label_y, texts::StartHotkey);
   DrawText(White, 266, start_label_y, texts::StartRest);
 
-  PutImage(StopFaceX, TopBarFaceY, stop_face);
+  PutImage(StopButtonAt.x, StopButtonAt.y, stop_face);
   DrawText(White, 340, TopBarLabelY, texts::StopFirst);
   DrawText(Red, 348, TopBarLabelY, texts::StopHotkey);
   DrawText(White, 356, TopBarLabelY, texts::StopRest);
 }
 
 void DrawComButton(std::span<const std::uint8_t> face) {
-  PutImage(ComFaceX, TopBarFaceY, face);
+  PutImage(ComButtonAt.x, ComButtonAt.y, face);
   DrawText(Red, 423, TopBarLabelY, texts::ComHotkey);
   DrawText(White, 423, TopBarLabelY, texts::ComRest);
 }
 
 void DrawResetButton(std::span<const std::uint8_t> face, int label_x) {
-  PutImage(ResetFaceX, TopBarFaceY, face);
+  PutImage(ResetButtonAt.x, ResetButtonAt.y, face);
   DrawText(Red, label_x, TopBarLabelY, texts::ResetHotkey);
   DrawText(White, label_x, TopBarLabelY, texts::ResetRest);
 }
@@ -297,10 +246,10 @@ void DrawQuitButton(ButtonLook look) {
 
 void DrawPortButtonRow() {
   for (int n = 0; n < 4; ++n) {
-    const int x = PortFaceXs[n];
-    PutImage(x, PortFaceY, images.RaisedButtonFace);
-    DrawText(White, x + LabelInset, PortFaceY + LabelInset, texts::PortWord);
-    DrawText(Red, x + LabelInset, PortFaceY + LabelInset, texts::PortDigits[n]);
+    const Point at = PortButtonAt[n];
+    PutImage(at.x, at.y, images.RaisedButtonFace);
+    DrawText(White, at.x + PortLabelInset, at.y + PortLabelInset, texts::PortWord);
+    DrawText(Red, at.x + PortLabelInset, at.y + PortLabelInset, texts::PortDigits[n]);
   }
   SetColor(White);
 }
@@ -309,26 +258,38 @@ void DrawThresholdWidget(std::span<const std::uint8_t> up_arrow,
                          std::span<const std::uint8_t> down_arrow) {
   FloodFilledBox(White, ThresholdValueBox, 540, 300);
   OutlineBox(DarkGrey, ThresholdValueBox);
-  PutImage(ThresholdUpX, ThresholdUpY, up_arrow);
-  PutImage(ThresholdDownX, ThresholdDownY, down_arrow);
+  PutImage(ThresholdUpArrowAt.x, ThresholdUpArrowAt.y, up_arrow);
+  PutImage(ThresholdDownArrowAt.x, ThresholdDownArrowAt.y, down_arrow);
   FloodFilledBox(White, ThresholdGaugeColumn, 552, 300);
   OutlineBox(Black, ThresholdGaugeColumn);
 }
 
-void ShowThreshold(std::int16_t threshold, std::optional<std::int16_t> lowered_from) {
-  const int erased_top_index = lowered_from ? 2 * *lowered_from + 2 : -1;
-  if (lowered_from) {
-    SetColor(White);
-    GaugeRows(erased_top_index);
-  }
+void ShowThreshold(std::int16_t threshold) {
   SetColor(Blue);
   GaugeRows(2 * threshold);
   PaintArea(White, ThresholdValueInterior);
   char digits[8];
-  DrawText(Blue, ThresholdValueX, ThresholdValueY, DecimalText(threshold, digits));
-  // Coming down from 25 the erase reaches the lowest rows of the up arrow.
-  if (lowered_from && GaugeBottomRow - erased_top_index <= UpArrowLowestRow) {
-    PutImage(ThresholdUpX, ThresholdUpY, images.UpArrowRaised);
+  DrawText(Blue, ThresholdValueAt.x, ThresholdValueAt.y, DecimalText(threshold, digits));
+}
+
+void EraseThresholdGauge(std::int16_t lowered_from) {
+  SetColor(White);
+  GaugeRows(ErasedTopIndex(lowered_from));
+}
+
+void RestoreUpArrowAfterLowering(std::int16_t lowered_from) {
+  if (GaugeBottomRow - ErasedTopIndex(lowered_from) <= UpArrowLowestRow) {
+    PutImage(ThresholdUpArrowAt.x, ThresholdUpArrowAt.y, images.UpArrowRaised);
+  }
+}
+
+void DrawThresholdArrow(ThresholdArrow arrow, ButtonLook look) {
+  const bool pressed = look == ButtonLook::Pressed;
+  if (arrow == ThresholdArrow::Up) {
+    PutImage(ThresholdUpArrowAt.x, ThresholdUpArrowAt.y, pressed ? images.UpArrowPressed : images.UpArrowRaised);
+  } else {
+    PutImage(ThresholdDownArrowAt.x, ThresholdDownArrowAt.y,
+             pressed ? images.DownArrowPressed : images.DownArrowRaised);
   }
 }
 
@@ -356,7 +317,7 @@ void RedrawMainPanels(const StationState& state) {
 }
 
 void DrawStatusLabel(const StationState& state) {
-  DrawText(Black, StatusLabelX, StatusLabelY, InLanguage(state, texts::StatusLabel));
+  DrawText(Black, StatusLabelAt.x, StatusLabelAt.y, InLanguage(state, texts::StatusLabel));
 }
 
 void DrawThresholdLabel(const StationState& state) {

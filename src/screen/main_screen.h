@@ -4,11 +4,10 @@
 // operation names the colour it leaves current.
 
 #include <cstdint>
-#include <optional>
 #include <span>
 #include <vector>
 
-#include "control/station_state.h"
+#include "station/station_state.h"
 
 namespace quarne {
 
@@ -37,9 +36,14 @@ void DrawQuitButton(ButtonLook look);                          // white
 void DrawPortButtonRow();                                      // white
 void DrawThresholdWidget(std::span<const std::uint8_t> up_arrow,
                          std::span<const std::uint8_t> down_arrow);  // black
-// The gauge and value of `threshold`; after a lowering, the old gauge rows are
-// repainted white first (and the up arrow when it came down from 25).
-void ShowThreshold(std::int16_t threshold, std::optional<std::int16_t> lowered_from = {});  // blue
+// The gauge and value of `threshold`.
+void ShowThreshold(std::int16_t threshold);  // blue
+// A lowering from `lowered_from`: its gauge rows repainted white, one row past its top.
+void EraseThresholdGauge(std::int16_t lowered_from);  // white
+// Coming down from 25 the erase reaches the lowest rows of the up arrow: repainted.
+void RestoreUpArrowAfterLowering(std::int16_t lowered_from);  // colour unchanged
+enum class ThresholdArrow { Up, Down };
+void DrawThresholdArrow(ThresholdArrow arrow, ButtonLook look);  // colour unchanged
 void FrameTracePanel();    // white
 void ClearStatusLine();    // light grey
 void DrawReadoutPanels();  // white

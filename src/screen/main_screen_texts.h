@@ -4,7 +4,7 @@
 
 #include <string_view>
 
-#include "screen/bilingual_text.h"
+#include "station/bilingual_text.h"
 
 namespace quarne::main_screen_texts {
 
@@ -39,5 +39,22 @@ constexpr std::string_view ResetHotkey = "R";
 constexpr std::string_view ResetRest = " eset";
 constexpr std::string_view PortWord = "Com";
 constexpr std::string_view PortDigits[4] = {"   1", "   2", "   3", "   4"};
+
+// The status line and the trace panel while acquiring.
+constexpr Bilingual AcquisitionInProgress{"Acquisition en cours...", "Acquisition in Progress..."};
+// Followed by the name of the raw file.
+constexpr Bilingual RecordingInProgress{"FICHIER en cours ► ", "FILE in Progress ► "};
+constexpr Bilingual RecordingOff{"Acquisition sans Enregistrement dans un fichier RAW",
+                                 "Acquisition without recording in RAW file          "};
+// In light red in the readout panel, and in white inside the cleared trace panel.
+constexpr Bilingual SignalLostReadout{"Perte du signal !", "Input signal lost !"};
+constexpr Bilingual SignalLostTrace{"PERTE DU SIGNAL !", "Input signal lost ! "};
+
+// The calibration. The legend's first character is code page 437's left-pointing
+// triangle, pointing at the reference line.
+constexpr Bilingual CalibrationWaitText{"Patientez S.V.P", "Wait Please... "};
+constexpr Bilingual SamplingAdjustmentLabel{"Réglage de l'échantillonnage (Max 60000) : ",
+                                            "Sampling Adjustment           (Max 60000) : "};
+constexpr Bilingual ReferenceLegend{"◄ Niveau de Référence", "◄ Reference Level"};
 
 }  // namespace quarne::main_screen_texts

@@ -1,8 +1,8 @@
 #include "screen/pointer_input.h"
 
-#include "platform/delay.h"
-#include "platform/pointer_driver.h"
-#include "platform/sound.h"
+#include "machine/delay.h"
+#include "machine/pointer_driver.h"
+#include "machine/sound.h"
 
 namespace quarne {
 

@@ -1,7 +1,7 @@
 #pragma once
 // Pointer, keyboard and alert input as the interactive loops use them.
 
-#include "control/station_state.h"
+#include "station/station_state.h"
 
 namespace quarne {
 

@@ -3,28 +3,25 @@
 #include <array>
 #include <string>
 
-#include "control/station_settings.h"
-#include "files/config_file.h"
-#include "platform/delay.h"
-#include "platform/graphics.h"
-#include "platform/keyboard.h"
-#include "platform/orderly_end.h"
-#include "platform/serial_port.h"
+#include "machine/delay.h"
+#include "machine/graphics.h"
+#include "machine/keyboard.h"
+#include "machine/orderly_end.h"
+#include "machine/serial_port.h"
 #include "screen/input_regions.h"
-#include "screen/key_codes.h"
+#include "screen/layout.h"
+#include "station/key_codes.h"
 #include "screen/main_screen.h"
+#include "screen/main_screen_texts.h"
 #include "screen/pointer_input.h"
 #include "screen/port_screen_texts.h"
+#include "station/station_settings.h"
 
 namespace quarne {
 
 namespace {
 
 constexpr std::array<std::string_view, 4> PortNames = {"COM1", "COM2", "COM3", "COM4"};
-constexpr std::array<std::string_view, 4> PortDigitTexts = {"   1", "   2", "   3", "   4"};
-constexpr std::array<int, 4> PortButtonX = {230, 280, 330, 380};
-constexpr int PortButtonY = 250;
-constexpr TextPosition StatusMessageAt{110, 75};
 
 // Left by the error screen in PortBase; the restart from scratch clears it.
 constexpr std::uint16_t InterfaceErrorMarker = 9999;
@@ -73,7 +70,7 @@ void QuitPortScreen(StationState& state) {
 
 void ResetFromPortScreen(StationState& state) {
   HidePointer();
-  DrawResetButton(Images().PressedButtonFace, 497);
+  DrawResetButton(Images().PressedButtonFace, ResetLabelX);
   DrawStartStopPair(StartStopLook::Stopped);
   state.PortName = " ";
   state.Language = " ";
@@ -147,12 +144,12 @@ void SelectPort(StationState& state) {
 void ApplyPortChoice(StationState& state) {
   const int number = PortNumberOfName(state.PortName);
   if (number != 0) {
-    const int x = PortButtonX[number - 1];
-    PutImage(x, PortButtonY, Images().PressedButtonFace);
+    const Point at = PortButtonAt[number - 1];
+    PutImage(at.x, at.y, Images().PressedButtonFace);
     SetColor(White);
-    OutTextXY(x + 6, PortButtonY + 6, "Com");
+    OutTextXY(at.x + PortLabelInset, at.y + PortLabelInset, main_screen_texts::PortWord);
     SetColor(Red);
-    OutTextXY(x + 6, PortButtonY + 6, PortDigitTexts[number - 1]);
+    OutTextXY(at.x + PortLabelInset, at.y + PortLabelInset, main_screen_texts::PortDigits[number - 1]);
     state.PortBase = BaseOfComNumber(number);
   }
   DrawComButton(Images().RaisedButtonFace);
@@ -164,7 +161,6 @@ void ApplyPortChoice(StationState& state) {
 
 void ShowInterfaceError(StationState& state) {
   HidePointer();
-  WriteEmptyConfig();
   FillTraceArea();
   ClearStatusLine();
   DrawStatusMessage(state, InterfaceErrorStatus);

@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <string_view>
 
-#include "control/station_state.h"
+#include "station/station_state.h"
 
 namespace quarne {
 

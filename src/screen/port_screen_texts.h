@@ -2,7 +2,7 @@
 // The texts of the port screen and of the interface error screen, French and
 // English side by side, each with where it stands in either language.
 
-#include "screen/bilingual_text.h"
+#include "station/bilingual_text.h"
 
 namespace quarne {
 

@@ -4,9 +4,11 @@
 #include <charconv>
 #include <string_view>
 
-#include "platform/graphics.h"
+#include "machine/graphics.h"
+#include "screen/layout.h"
 #include "screen/main_screen.h"
 #include "screen/main_screen_texts.h"
+#include "screen/pointer_input.h"
 
 namespace quarne {
 
@@ -14,10 +16,6 @@ namespace {
 
 namespace texts = main_screen_texts;
 
-constexpr int ReadoutX = 325;
-constexpr int FluxY = 250, DispersionY = 265, EchoCountY = 330;
-constexpr int ReadoutValuePatchX = 420, ReadoutValuePatchY = 245;
-constexpr int EchoCountPatchX = 480, EchoCountPatchY = 321;
 
 // A label and its value as one text, composed in place: the readouts are redrawn
 // at every block and must not allocate.
@@ -52,24 +50,33 @@ void DrawBlack(int y, std::string_view text) {
 }  // namespace
 
 void DrawReadoutLabels(const StationState& state) {
-  DrawBlack(FluxY, InLanguage(state, texts::FluxLabel));
-  DrawBlack(DispersionY, InLanguage(state, texts::DispersionLabel));
+  DrawBlack(FluxReadoutY, InLanguage(state, texts::FluxLabel));
+  DrawBlack(DispersionReadoutY, InLanguage(state, texts::DispersionLabel));
 }
 
 void DrawReadoutValues(const StationState& state) {
-  PutImage(ReadoutValuePatchX, ReadoutValuePatchY, Images().ReadoutValuePatch);
-  DrawBlack(FluxY, LabelledValue(InLanguage(state, texts::FluxLabel), state.FluxText.view()).view());
-  DrawBlack(DispersionY,
+  PutImage(ReadoutValuePatchArea.left, ReadoutValuePatchArea.top, Images().ReadoutValuePatch);
+  DrawBlack(FluxReadoutY, LabelledValue(InLanguage(state, texts::FluxLabel), state.FluxText.view()).view());
+  DrawBlack(DispersionReadoutY,
             LabelledValue(InLanguage(state, texts::DispersionLabel), state.Dispersion).view());
 }
 
 void DrawEchoCountReadout(const StationState& state) {
-  PutImage(EchoCountPatchX, EchoCountPatchY, Images().EchoCountPatch);
-  DrawBlack(EchoCountY, LabelledValue(InLanguage(state, texts::EchoLabel), state.EchoCount).view());
+  PutImage(EchoCountPatchArea.left, EchoCountPatchArea.top, Images().EchoCountPatch);
+  DrawBlack(EchoCountReadoutY, LabelledValue(InLanguage(state, texts::EchoLabel), state.EchoCount).view());
 }
 
 void DrawEchoLabel(const StationState& state) {
-  DrawBlack(EchoCountY, InLanguage(state, texts::EchoLabel));
+  DrawBlack(EchoCountReadoutY, InLanguage(state, texts::EchoLabel));
+}
+
+void DrawSignalLostWarning(const StationState& state) {
+  SetColor(LightRed);
+  OutTextXY(SignalLostReadoutAt.x, SignalLostReadoutAt.y, InLanguage(state, texts::SignalLostReadout));
+  SetColor(White);
+  OutTextXY(SignalLostTraceAt.x, SignalLostTraceAt.y, InLanguage(state, texts::SignalLostTrace));
+  AlertBeep();
+  SetColor(LightGreen);
 }
 
 }  // namespace quarne

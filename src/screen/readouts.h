@@ -1,7 +1,8 @@
 #pragma once
-// The readout panel's texts: Flux and Dispersion with their values, the echo count.
+// The readout panel's texts: Flux and Dispersion with their values, the echo count,
+// the signal-lost warning.
 
-#include "control/station_state.h"
+#include "station/station_state.h"
 
 namespace quarne {
 
@@ -13,5 +14,9 @@ void DrawReadoutValues(const StationState& state);
 void DrawEchoCountReadout(const StationState& state);
 // The echo label alone, in black, at (325, 330).
 void DrawEchoLabel(const StationState& state);
+
+// "Signal lost" in the readout panel (light red) and the trace panel (white), then
+// the alert beep; light green current.
+void DrawSignalLostWarning(const StationState& state);
 
 }  // namespace quarne

@@ -7,10 +7,11 @@
 #include <ostream>
 #include <string>
 
+#include "acquisition/sampling_fixture.h"
 #include "acquisition/test_ports.h"
-#include "platform/graphics.h"
-#include "platform/serial_msr_file.h"
-#include "platform/trace.h"
+#include "machine/graphics.h"
+#include "boxes/serial_msr_file.h"
+#include "machine/trace.h"
 #include "screen/main_screen.h"
 #include "support/golden_image.h"
 #include "support/test_support.h"
@@ -21,23 +22,8 @@ namespace {
 using testing::CountPixels;
 using testing::CountScreenPixels;
 using testing::PixelsEqual;
+using testing::SamplingTest;
 using testing::VirtualMicroseconds;
-
-// A machine with the main screen built (its saved images are the trace panel's blank)
-// and `status_bytes` replayed on COM1, 1 us a read.
-class SamplingTest : public ::testing::Test {
- protected:
-  void UseStatusBytes(const std::string& status_bytes) {
-    InstallSerialBackend(1, std::make_unique<MsrFilePort>(status_bytes));
-    state.PortBase = Com1Base;
-  }
-  void SetUp() override {
-    testing::FreshHeadlessMachine();
-    BuildMainScreen();
-    UseStatusBytes("\x11");
-  }
-  StationState state;
-};
 
 struct StatusByteCase {
   std::uint8_t status;
@@ -109,117 +95,6 @@ TEST_F(SamplingTest, ReadsThePortOfPortBaseOnly) {
   EXPECT_EQ(TakeSample(state), 7);
   EXPECT_EQ(com2_port.reads, 7);
   EXPECT_EQ(VirtualMicroseconds(), 0u) << "COM1's replay was not read";
-}
-
-TEST_F(SamplingTest, AcquireSampleStoresAdvancesAndStartsEachCountFromZero) {
-  state.SamplingCount = 10;
-  state.SampleIndex = 0;
-  EXPECT_FALSE(AcquireSample(state));
-  EXPECT_FALSE(AcquireSample(state));
-  EXPECT_EQ(state.SampleBlock[0], 10);
-  EXPECT_EQ(state.SampleBlock[1], 10) << "the 0x11 counter was cleared after the first sample";
-  EXPECT_EQ(state.SampleIndex, 2);
-  EXPECT_EQ(state.StatusTally[0x11], 0);
-  state.SampleIndex = 253;
-  EXPECT_FALSE(AcquireSample(state));
-  EXPECT_TRUE(AcquireSample(state)) << "the 255th sample completes the block";
-  EXPECT_EQ(state.SampleIndex, 255);
-}
-
-TEST_F(SamplingTest, RecordingWritesOneByteForEveryAcquiredSampleAndNoneForTheBurst) {
-  testing::TempFolder folder;
-  std::FILE* raw = std::fopen((folder / "raw").c_str(), "wb");
-  ASSERT_NE(raw, nullptr);
-  state.RawFileHandle = raw;
-  state.RawRecording = true;
-  state.SamplingCount = 42;
-  ReferenceBurst(state);
-  state.SampleIndex = state.PreviousIndex = 0;
-  AcquireSample(state);
-  AcquireSample(state);
-  state.RawRecording = false;
-  AcquireSample(state);
-  std::fclose(raw);
-  state.RawFileHandle = nullptr;
-  EXPECT_EQ(testing::ReadFile(folder / "raw"), std::string("\x2A\x2A", 2));
-}
-
-TEST_F(SamplingTest, ThePlottingStepJoinsThePreviousPointToTheNewOne) {
-  ClearDevice();
-  SetColor(LightGreen);
-  state.PreviousIndex = 4;
-  state.PreviousValue = 20;
-  state.SampleIndex = 5;
-  PlotSample(state, 60);
-  EXPECT_EQ(GetPixel(34, 120), LightGreen);
-  EXPECT_EQ(GetPixel(35, 160), LightGreen);
-  EXPECT_EQ(CountScreenPixels(LightGreen), 41) << "one pixel per row of a steep one-pixel line";
-  EXPECT_EQ(state.PreviousIndex, 5);
-  EXPECT_EQ(state.PreviousValue, 60);
-}
-
-TEST_F(SamplingTest, AfterResetTraceTheFirstSegmentIsVerticalAtX30) {
-  SetColor(Yellow);
-  Bar(30, 100, 285, 356);  // an old block's trace
-  state.SampleIndex = 255;
-  state.PreviousIndex = 254;
-  state.PreviousValue = 200;
-  ResetTrace(state);
-  EXPECT_TRUE(PixelsEqual(30, 100, 285, 356, Black)) << "the blank trace panel is back";
-  EXPECT_EQ(state.SampleIndex, 0);
-  EXPECT_EQ(state.PreviousIndex, 0);
-  EXPECT_EQ(state.PreviousValue, 200) << "the last point survives the reset";
-
-  SetColor(LightGreen);
-  state.SamplingCount = 50;
-  AcquireSample(state);
-  EXPECT_TRUE(PixelsEqual(30, 150, 30, 300, LightGreen));
-  EXPECT_EQ(CountPixels(30, 100, 285, 356, LightGreen), 151) << "nothing beside the vertical segment";
-}
-
-TEST_F(SamplingTest, TheReferenceBurstDrawsTenSamplesThenLeavesTheBlankPanel) {
-  SetColor(Yellow);
-  Bar(30, 100, 285, 356);
-  state.SampleIndex = state.PreviousIndex = 0;
-  state.PreviousValue = ReferenceLevel;
-  state.SamplingCount = 33;
-  const std::uint64_t before_us = VirtualMicroseconds();
-  ReferenceBurst(state);
-  EXPECT_EQ(VirtualMicroseconds() - before_us, 10u * 33u) << "ten samples of 33 reads";
-  EXPECT_TRUE(PixelsEqual(30, 100, 285, 356, Black));
-  EXPECT_EQ(state.SampleIndex, 10);
-  EXPECT_EQ(state.PreviousIndex, 9);
-  EXPECT_EQ(state.PreviousValue, 33) << "the first acquisition segment starts at the burst's last sample";
-  EXPECT_EQ(state.StatusTally[0x11], 0);
-  EXPECT_EQ(GetColor(), LightGreen);
-}
-
-TEST_F(SamplingTest, TheReferenceLineIsCyanAtY227AcrossTheTracePanel) {
-  ClearDevice();
-  DrawReferenceLine(state);
-  EXPECT_TRUE(PixelsEqual(30, 227, 285, 227, Cyan));
-  EXPECT_EQ(CountScreenPixels(Cyan), 256);
-}
-
-TEST_F(SamplingTest, TheLegendPointsAtTheLineInBlackInEitherLanguage) {
-  for (const char* language : {"FR", "GB"}) {
-    state.Language = language;
-    const std::string cp437 = state.Language == "FR" ? "\x11 Niveau de R\x82" "f\x82rence" : "\x11 Reference Level";
-    SetColor(Cyan);
-    Bar(0, 0, 639, 479);
-    SetColor(Black);
-    OutTextXY437(295, 225, cp437);
-    std::vector<std::uint8_t> expected(ImageSize(0, 0, 639, 479));
-    GetImage(0, 0, 639, 479, expected);
-
-    SetColor(Cyan);
-    Bar(0, 0, 639, 479);
-    DrawReferenceLegend(state);
-    std::vector<std::uint8_t> drawn(expected.size());
-    GetImage(0, 0, 639, 479, drawn);
-    EXPECT_EQ(drawn, expected) << language;
-    EXPECT_EQ(GetColor(), Black);
-  }
 }
 
 TEST_F(SamplingTest, TheInterfaceIsPoweredWithMcr3AndASecondOfWaitAndDroppedOnlyOnAComPort) {

@@ -5,8 +5,8 @@
 #include <limits>
 #include <vector>
 
-#include "platform/backend.h"
-#include "platform/serial_port.h"
+#include "machine/backend.h"
+#include "machine/serial_port.h"
 
 namespace quarne::testing {
 

@@ -9,12 +9,12 @@
 
 #include "control/lifecycle.h"
 #include "control/station_scenario.h"
-#include "control/station_state.h"
-#include "platform/graphics.h"
-#include "platform/keyboard.h"
-#include "platform/png_writer.h"
-#include "platform/serial_backends.h"
-#include "platform/serial_port.h"
+#include "station/station_state.h"
+#include "machine/graphics.h"
+#include "machine/keyboard.h"
+#include "machine/png_writer.h"
+#include "boxes/serial_backends.h"
+#include "machine/serial_port.h"
 #include "screen/main_screen.h"
 
 namespace quarne::testing {

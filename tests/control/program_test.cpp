@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "control/station_settings.h"
+#include "station/station_settings.h"
 #include "support/test_support.h"
 
 namespace quarne {

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "files/config_file.h"
+#include "control/hour_change.h"
 #include "files/day_file.h"
 #include "files/files_test_support.h"
 #include "files/monthly_report.h"

@@ -1,5 +1,9 @@
 #include "files/raw_recording.h"
 
+#include "control/acquisition_commands.h"
+#include "control/hour_change.h"
+#include "screen/recording_indicator.h"
+
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -8,7 +12,7 @@
 
 #include "files/day_file.h"
 #include "files/files_test_support.h"
-#include "platform/graphics.h"
+#include "machine/graphics.h"
 #include "screen/screen_expectations.h"
 #include "support/golden_image.h"
 
@@ -229,6 +233,7 @@ TEST_F(RawRecording, AcquisitionStartCreatesTheFilesAfreshAndSavesTheSetting) {
   state.RawRecording = true;
   RawHourStart(state, 10);
   TakeBlock(50, true);
+  DrawRecordingIndicator(state, true);  // as every acquisition start draws it
   RawAcquisitionStart(state, false);
   EXPECT_EQ(Read("05010310.RAW"), "");
   EXPECT_EQ(Read("05010310.NDX"), "");
@@ -242,6 +247,7 @@ TEST_F(RawRecording, AcquisitionStartCreatesTheFilesAfreshAndSavesTheSetting) {
   CloseRawFile(state);
   state.RawRecording = false;
   state.RawPosition = 765;
+  DrawRecordingIndicator(state, true);
   RawAcquisitionStart(state, false);
   EXPECT_EQ(state.RawPosition, 0.0);
   EXPECT_EQ(ConfigLine4(), "NO FILE");

@@ -13,16 +13,17 @@
 #include <thread>
 #include <vector>
 
-#include "acquisition/block_analysis.h"
-#include "acquisition/calibration.h"
+#include "control/block_analysis.h"
+#include "control/calibration_run.h"
 #include "acquisition/sampling.h"
-#include "control/station_state.h"
-#include "platform/audio_box.h"
-#include "platform/audio_capture.h"
-#include "platform/audio_fixtures.h"
-#include "platform/backend.h"
-#include "platform/headless_driver.h"
-#include "platform/real_time.h"
+#include "control/sample_acquisition.h"
+#include "station/station_state.h"
+#include "boxes/audio_box.h"
+#include "boxes/audio_capture.h"
+#include "support/audio_fixtures.h"
+#include "machine/backend.h"
+#include "host/headless_driver.h"
+#include "host/real_time.h"
 #include "support/test_support.h"
 
 namespace quarne {

@@ -4,8 +4,8 @@
 
 #include <string>
 
-#include "platform/clock.h"
-#include "platform/graphics.h"
+#include "machine/clock.h"
+#include "machine/graphics.h"
 #include "screen/main_screen.h"
 #include "screen/screen_expectations.h"
 #include "support/golden_image.h"

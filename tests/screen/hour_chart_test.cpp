@@ -7,9 +7,10 @@
 #include <utility>
 #include <string>
 
-#include "platform/cp437.h"
-#include "platform/font8x8.h"
-#include "platform/graphics.h"
+#include "files/day_file.h"
+#include "machine/cp437.h"
+#include "machine/font8x8.h"
+#include "machine/graphics.h"
 #include "screen/main_screen.h"
 #include "screen/screen_expectations.h"
 #include "support/golden_image.h"
@@ -87,7 +88,7 @@ class HourChart : public ::testing::Test {
   }
   void Draw(const std::string& day_file) {
     testing::WriteFile(folder / "05012003.sta", day_file);
-    DrawHourChart(state);
+    DrawHourChart(state, ReadDayCounts(state.HourCountFile));
   }
   testing::TempFolder folder{true};
   StationState state;
@@ -132,24 +133,6 @@ TEST_F(HourChart, ScaleOfA200EchoDayStaysForLaterDaysThatNeedAScale) {
   EXPECT_DOUBLE_EQ(state.ChartScale, 1);
   EXPECT_DOUBLE_EQ(state.ChartScaleMax, 4);
   EXPECT_EQ(FrontTop(7, DarkGrey), 405);
-}
-
-TEST_F(HourChart, EchoCountComesFromTheCurrentHoursLine) {
-  const struct {
-    std::string day;
-    int hour, count;
-  } cases[] = {
-      {DayFile({{10, "7"}}), 10, 7}, {DayFile({{3, "12"}}), 3, 12},  {DayFile({{23, "9999"}}), 23, 9999},
-      {DayFile({}), 10, 0},          {DayFile({{10, "7"}}, 5), 10, 0}, {"", 0, 0},
-      {DayFile({{10, "4x"}}), 10, 0}, {DayFile({{10, "-3"}}), 10, -3},
-  };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.day);
-    state.CurrentHour = static_cast<std::int16_t>(c.hour);
-    state.EchoCount = 555;
-    Draw(c.day);
-    EXPECT_EQ(state.EchoCount, c.count);
-  }
 }
 
 TEST_F(HourChart, FreshDayDrawsFlatBarsWithQuestionMarks) {
@@ -253,18 +236,6 @@ TEST_F(HourChart, BarTopsRoundHalvesAwayFromZero) {
   EXPECT_EQ(BarTop(9999, 1.0), 400);
 }
 
-TEST_F(HourChart, CountTextsTakeFourCharactersAfterTheHour) {
-  EXPECT_EQ(CountTextOfLine("9;14", 9), "14");
-  EXPECT_EQ(CountTextOfLine("10;1234567", 10), "1234");
-  EXPECT_EQ(CountTextOfLine("10;", 10), "");
-  EXPECT_EQ(CountTextOfLine("1", 1), "");
-  EXPECT_EQ(CountOfText("?"), 0);
-  EXPECT_EQ(CountOfText("12a"), 0);
-  EXPECT_EQ(CountOfText(" 12"), 0);
-  EXPECT_EQ(CountOfText("+12"), 12);
-  EXPECT_EQ(CountOfText("0042"), 42);
-}
-
 TEST_F(HourChart, ClearBarAreaAndTicks) {
   SetColor(Red);
   VerticalLines(0, 639, 380, 460);
@@ -283,12 +254,6 @@ TEST_F(HourChart, ClearBarAreaAndTicks) {
   }
   EXPECT_TRUE(PixelsEqual(29, 405, 29, 455, Red));
   EXPECT_TRUE(PixelsEqual(33, 405, 33, 455, Red));
-}
-
-using HourChartDeathTest = HourChart;
-
-TEST_F(HourChartDeathTest, MissingDayFileIsError2) {
-  EXPECT_EXIT(DrawHourChart(state), ::testing::ExitedWithCode(2), "Runtime error 2: File not found: 05012003.sta");
 }
 
 }  // namespace

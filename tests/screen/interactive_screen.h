@@ -11,8 +11,8 @@
 #include <vector>
 
 #include "control/station_scenario.h"
-#include "platform/graphics.h"
-#include "platform/trace.h"
+#include "machine/graphics.h"
+#include "machine/trace.h"
 #include "screen/main_screen.h"
 #include "screen/pointer_input.h"
 #include "support/test_support.h"

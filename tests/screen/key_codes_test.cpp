@@ -1,11 +1,11 @@
-#include "screen/key_codes.h"
+#include "station/key_codes.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
-#include "platform/keyboard.h"
+#include "machine/keyboard.h"
 #include "support/test_support.h"
 
 namespace quarne {

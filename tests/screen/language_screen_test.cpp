@@ -4,8 +4,8 @@
 
 #include <string>
 
-#include "platform/graphics.h"
-#include "platform/pointer_driver.h"
+#include "machine/graphics.h"
+#include "machine/pointer_driver.h"
 #include "screen/interactive_screen.h"
 #include "screen/screen_expectations.h"
 

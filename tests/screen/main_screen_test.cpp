@@ -2,11 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
+
 #include <functional>
 #include <string>
 #include <vector>
 
-#include "platform/graphics.h"
+#include "machine/graphics.h"
 #include "screen/readouts.h"
 #include "screen/screen_expectations.h"
 #include "support/golden_image.h"
@@ -386,6 +388,14 @@ TEST_F(MainScreen, PortButtonRowShowsComWithARedDigit) {
 
 // ---------------------------------------------------------------- the threshold
 
+// A threshold shown as the commands show it: after a lowering, the old gauge is
+// erased first and the up arrow restored after.
+void ShowThresholdStep(std::int16_t threshold, std::optional<std::int16_t> lowered_from = {}) {
+  if (lowered_from) EraseThresholdGauge(*lowered_from);
+  ShowThreshold(threshold);
+  if (lowered_from) RestoreUpArrowAfterLowering(*lowered_from);
+}
+
 struct ThresholdStep {
   std::int16_t threshold;
   std::optional<std::int16_t> lowered_from;
@@ -412,7 +422,7 @@ TEST_F(MainScreen, ShowThresholdFillsTheGaugeAndWritesTheValue) {
   for (const ThresholdCase& c : cases) {
     SCOPED_TRACE(c.name);
     DrawReadoutPanels();
-    for (const ThresholdStep& step : c.steps) ShowThreshold(step.threshold, step.lowered_from);
+    for (const ThresholdStep& step : c.steps) ShowThresholdStep(step.threshold, step.lowered_from);
 
     EXPECT_TRUE(PixelsEqual(551, c.top_blue_row, 567, 318, Blue));
     if (c.top_blue_row > 269) {
@@ -549,7 +559,7 @@ TEST_F(MainScreen, EachOperationLeavesItsColourCurrent) {
       {"DrawPortButtonRow", [] { DrawPortButtonRow(); }, White},
       {"DrawThresholdWidget", [&] { DrawThresholdWidget(img.UpArrowRaised, img.DownArrowRaised); }, Black},
       {"ShowThreshold", [] { ShowThreshold(7); }, Blue},
-      {"ShowThreshold lowered from 25", [] { ShowThreshold(24, 25); }, Blue},
+      {"ShowThreshold lowered from 25", [] { ShowThresholdStep(24, 25); }, Blue},
       {"FrameTracePanel", [] { FrameTracePanel(); }, White},
       {"ClearStatusLine", [] { ClearStatusLine(); }, LightGrey},
       {"DrawReadoutPanels", [] { DrawReadoutPanels(); }, White},

@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
-#include "platform/backend.h"
-#include "platform/pointer_driver.h"
-#include "platform/trace.h"
+#include "machine/backend.h"
+#include "machine/pointer_driver.h"
+#include "machine/trace.h"
 #include "support/test_support.h"
 
 namespace quarne {

@@ -5,9 +5,9 @@
 #include <string>
 #include <vector>
 
-#include "control/station_settings.h"
-#include "platform/graphics.h"
-#include "platform/pointer_driver.h"
+#include "station/station_settings.h"
+#include "machine/graphics.h"
+#include "machine/pointer_driver.h"
 #include "screen/interactive_screen.h"
 #include "screen/screen_expectations.h"
 
@@ -299,7 +299,7 @@ TEST_F(PortScreen, InterfaceErrorListsTheCausesAndPreparesAFreshStart) {
     ShowPointer();
     ShowInterfaceError(state);
 
-    EXPECT_EQ(testing::ReadFile(folder_ / "QNC.CFG"), "");
+    EXPECT_EQ(testing::ReadFile(folder_ / "QNC.CFG"), " \r\n") << "the screen writes no file; the run empties it";
     EXPECT_EQ(state.PortName, "*");
     EXPECT_EQ(state.PortBase, 9999) << "the error marker, cleared by the restart";
     EXPECT_EQ(state.SamplingCount, 0.0);

@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "platform/graphics.h"
+#include "machine/graphics.h"
 #include "screen/main_screen.h"
 #include "screen/screen_expectations.h"
 #include "support/golden_image.h"

@@ -11,9 +11,9 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/cp437.h"
-#include "platform/font8x8.h"
-#include "platform/graphics.h"
+#include "machine/cp437.h"
+#include "machine/font8x8.h"
+#include "machine/graphics.h"
 #include "screen/main_screen.h"
 #include "support/golden_image.h"
 

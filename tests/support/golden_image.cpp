@@ -7,8 +7,8 @@
 #include <filesystem>
 #include <sstream>
 
-#include "platform/graphics.h"
-#include "platform/png_writer.h"
+#include "machine/graphics.h"
+#include "machine/png_writer.h"
 
 namespace quarne::testing {
 

@@ -1,14 +1,14 @@
 #include <stdexcept>
 #include <string>
 
-#include "platform/backend.h"
-#include "platform/graphics.h"
-#include "platform/headless_driver.h"
-#include "platform/keyboard.h"
-#include "platform/orderly_end.h"
-#include "platform/pointer_driver.h"
-#include "platform/serial_port.h"
-#include "platform/text_screen.h"
+#include "machine/backend.h"
+#include "machine/graphics.h"
+#include "host/headless_driver.h"
+#include "machine/keyboard.h"
+#include "machine/orderly_end.h"
+#include "machine/pointer_driver.h"
+#include "machine/serial_port.h"
+#include "machine/text_screen.h"
 #include "support/test_support.h"
 
 namespace quarne::testing {

@@ -1,0 +1,47 @@
+# Which modules each module of src/ may include, lowest layer first. An include of
+# another module's header that is not in its row is refused, naming file and line.
+# Used at configure time (include + quarne_check_layers) and as a test (cmake -P).
+
+cmake_policy(SET CMP0057 NEW)
+
+set(QUARNE_LAYERS_station     station)
+set(QUARNE_LAYERS_machine     machine)
+set(QUARNE_LAYERS_boxes       boxes machine)
+set(QUARNE_LAYERS_host        host machine)
+set(QUARNE_LAYERS_acquisition acquisition station machine)
+set(QUARNE_LAYERS_screen      screen station machine)
+set(QUARNE_LAYERS_files       files station machine)
+set(QUARNE_LAYERS_control     control acquisition screen files station host boxes machine)
+
+function(quarne_check_layers source_dir)
+  file(GLOB_RECURSE files RELATIVE ${source_dir} ${source_dir}/*.h ${source_dir}/*.cpp)
+  set(faults "")
+  foreach(relative IN LISTS files)
+    string(REGEX MATCH "^[^/]+" module "${relative}")
+    if(NOT DEFINED QUARNE_LAYERS_${module})
+      string(APPEND faults "  src/${relative}: module ${module} is not in cmake/check_layers.cmake\n")
+      continue()
+    endif()
+    file(STRINGS ${source_dir}/${relative} lines)
+    set(line_number 0)
+    foreach(line IN LISTS lines)
+      math(EXPR line_number "${line_number} + 1")
+      if(line MATCHES "^[ \t]*#[ \t]*include[ \t]*\"([^/\"]+)/([^\"]+)\"")
+        set(target ${CMAKE_MATCH_1})
+        if(NOT target IN_LIST QUARNE_LAYERS_${module})
+          list(JOIN QUARNE_LAYERS_${module} " " allowed)
+          string(APPEND faults
+            "  src/${relative}:${line_number}: ${module}/ includes ${target}/${CMAKE_MATCH_2}; "
+            "${module}/ may include only: ${allowed}\n")
+        endif()
+      endif()
+    endforeach()
+  endforeach()
+  if(faults)
+    message(FATAL_ERROR "An include points against the layers:\n${faults}")
+  endif()
+endfunction()
+
+if(CMAKE_SCRIPT_MODE_FILE AND QUARNE_SOURCE_DIR)
+  quarne_check_layers(${QUARNE_SOURCE_DIR})
+endif()

@@ -1,0 +1,22 @@
+#pragma once
+// Builds a COM port's backend from its command-line source:
+//   /dev/...            a serial device          io          direct register access
+//   msr:FILE            bytes replayed from FILE sim[:k=v,...] the simulated interface box
+//   audio[:...], wav:FILE[,loop]                 the box driven by sound
+
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "machine/serial_port.h"
+
+namespace quarne {
+
+// Empty when the source's form is unknown or its keys do not parse, with `error` set.
+// A well-formed source whose device cannot be opened gives a working fallback backend
+// after one warning line on standard error.
+std::unique_ptr<SerialPortBackend> MakeSerialBackend(int com_number, std::string_view source,
+                                                     std::string& error);
+
+}  // namespace quarne

@@ -1,0 +1,33 @@
+#pragma once
+// `msr:FILE`: the status bytes of FILE replayed, one per Modem Status Register read,
+// from the start again after the last. Each read costs 1 us of the backend's time;
+// MCR writes only reach the trace (the common register layer writes it). For exact
+// tests of the sampling and the calibration.
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "machine/serial_port.h"
+
+namespace quarne {
+
+constexpr std::uint32_t MsrFileReadCostUs = 1;
+
+class MsrFilePort final : public SerialPortBackend {
+ public:
+  // `status_bytes` must not be empty.
+  explicit MsrFilePort(std::string status_bytes);
+
+  void WriteModemControl(std::uint8_t) override {}
+  std::uint8_t ReadModemStatus() override;
+
+ private:
+  std::string bytes_;
+  std::size_t next_ = 0;
+};
+
+// Empty, with `error` set, when FILE cannot be read or holds no byte.
+std::unique_ptr<SerialPortBackend> MakeMsrFileBackend(const std::string& path, std::string& error);
+
+}  // namespace quarne

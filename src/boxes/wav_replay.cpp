@@ -1,0 +1,188 @@
+#include "boxes/wav_replay.h"
+
+#include <SDL.h>
+
+#include <algorithm>
+#include <array>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <optional>
+
+#include "boxes/spsc_queue.h"
+
+namespace quarne {
+
+namespace {
+
+constexpr int LowestWavRateHz = 8000;
+constexpr int HighestWavRateHz = 192000;
+// The sound is looked at a millisecond at a time, when the box's clock needs it.
+constexpr int ChunkMs = 1;
+constexpr std::size_t LargestChunkFrames = HighestWavRateHz * ChunkMs / 1000;
+
+struct SdlWavDeleter {
+  void operator()(Uint8* buffer) const { SDL_FreeWAV(buffer); }
+};
+
+using SdlWavBuffer = std::unique_ptr<Uint8, SdlWavDeleter>;
+
+// The file's samples as SDL's loader left them, read frame by frame as mono.
+class WavSound {
+ public:
+  // `source` already checked: 8- or 16-bit PCM, at least one channel.
+  WavSound(SdlWavBuffer buffer, Uint32 length_bytes, const SDL_AudioSpec& source)
+      : buffer_(std::move(buffer)),
+        channels_(source.channels),
+        sixteen_bit_(source.format == AUDIO_S16LSB),
+        rate_hz_(source.freq),
+        frame_count_(length_bytes / (static_cast<Uint32>(source.channels) * (sixteen_bit_ ? 2u : 1u))) {}
+
+  int rate_hz() const { return rate_hz_; }
+  std::uint64_t frame_count() const { return frame_count_; }
+
+  float Frame(std::uint64_t index) const {
+    const std::size_t first = static_cast<std::size_t>(index) * channels_;
+    float sum = 0.0f;
+    for (int channel = 0; channel < channels_; ++channel) sum += Value(first + channel);
+    return sum / static_cast<float>(channels_);
+  }
+
+ private:
+  float Value(std::size_t position) const {
+    if (!sixteen_bit_) return (static_cast<float>(buffer_.get()[position]) - 128.0f) / 128.0f;
+    const Uint8* bytes = buffer_.get() + 2 * position;
+    const auto value = static_cast<std::int16_t>(bytes[0] | (bytes[1] << 8));
+    return static_cast<float>(value) / 32768.0f;
+  }
+
+  SdlWavBuffer buffer_;
+  int channels_;
+  bool sixteen_bit_;
+  int rate_hz_;
+  std::uint64_t frame_count_;
+};
+
+// The system's reason when the file cannot be opened and read at all: SDL's loader
+// only says that it could not.
+bool FileCanBeRead(const std::string& path, std::string& reason) {
+  std::FILE* file = std::fopen(path.c_str(), "rb");
+  if (file == nullptr) {
+    reason = std::strerror(errno);
+    return false;
+  }
+  const bool readable = std::fgetc(file) != EOF || !std::ferror(file);
+  if (!readable) reason = std::strerror(errno);
+  std::fclose(file);
+  return readable;
+}
+
+std::optional<WavSound> LoadWavSound(const std::string& path, std::string& reason) {
+  if (!FileCanBeRead(path, reason)) return std::nullopt;
+  SDL_AudioSpec source{};
+  Uint8* buffer = nullptr;
+  Uint32 length_bytes = 0;
+  if (SDL_LoadWAV(path.c_str(), &source, &buffer, &length_bytes) == nullptr) {
+    reason = std::string("not a WAV file that can be read (") + SDL_GetError() + ")";
+    return std::nullopt;
+  }
+  SdlWavBuffer owned(buffer);
+  if (source.format != AUDIO_U8 && source.format != AUDIO_S16LSB) {
+    reason = "its samples are not 8- or 16-bit PCM";
+    return std::nullopt;
+  }
+  if (source.channels < 1) {
+    reason = "it has no channel";
+    return std::nullopt;
+  }
+  if (source.freq < LowestWavRateHz || source.freq > HighestWavRateHz) {
+    reason = "its sample rate of " + std::to_string(source.freq) + " Hz is outside " +
+             std::to_string(LowestWavRateHz) + " to " + std::to_string(HighestWavRateHz) + " Hz";
+    return std::nullopt;
+  }
+  return WavSound(std::move(owned), length_bytes, source);
+}
+
+class WavReplayFeed final : public PulseEdgeFeed {
+ public:
+  WavReplayFeed(WavSound sound, bool loop, const PulseChainSettings& settings)
+      : sound_(std::move(sound)),
+        loop_(loop),
+        settings_(settings),
+        chunk_frames_(static_cast<std::size_t>(std::max(1, sound_.rate_hz() * ChunkMs / 1000))) {}
+
+  void Start() override {
+    chain_.emplace(sound_.rate_hz(), settings_);
+    next_frame_ = 0;
+    pending_edges_.ResetWhileIdle();
+  }
+
+  void Stop() override {}
+
+  bool ConsumeEdgesUntil(std::uint64_t now_us, std::uint64_t& next_check_us,
+                         std::uint64_t& last_edge_us) override {
+    bool edge_seen = ConsumePendingEdges(now_us, last_edge_us);
+    while (chain_->settled_us() <= now_us) edge_seen |= HearNextChunk(now_us, last_edge_us);
+    const std::uint64_t* next_edge_us = pending_edges_.Front();
+    next_check_us = next_edge_us != nullptr ? *next_edge_us : chain_->settled_us();
+    return edge_seen;
+  }
+
+ private:
+  bool ConsumePendingEdges(std::uint64_t now_us, std::uint64_t& last_edge_us) {
+    bool edge_seen = false;
+    for (const std::uint64_t* edge_us = pending_edges_.Front(); edge_us != nullptr && *edge_us <= now_us;
+         edge_us = pending_edges_.Front()) {
+      last_edge_us = *edge_us;
+      pending_edges_.PopFront();
+      edge_seen = true;
+    }
+    return edge_seen;
+  }
+
+  // Edges already due fold into this read (a read sees one edge or none); later
+  // ones wait for their time.
+  bool HearNextChunk(std::uint64_t now_us, std::uint64_t& last_edge_us) {
+    for (std::size_t i = 0; i < chunk_frames_; ++i) chunk_[i] = FrameAt(next_frame_ + i);
+    next_frame_ += chunk_frames_;
+    bool edge_seen = false;
+    chain_->Process(chunk_.data(), chunk_frames_, [&](std::uint64_t edge_us) {
+      if (edge_us <= now_us) {
+        edge_seen = true;
+        last_edge_us = edge_us;
+      } else {
+        pending_edges_.TryPush(edge_us);
+      }
+    });
+    return edge_seen;
+  }
+
+  float FrameAt(std::uint64_t frame) const {
+    const std::uint64_t length = sound_.frame_count();
+    if (length == 0) return 0.0f;
+    if (frame < length) return sound_.Frame(frame);
+    return loop_ ? sound_.Frame(frame % length) : 0.0f;
+  }
+
+  WavSound sound_;
+  bool loop_;
+  PulseChainSettings settings_;
+  std::size_t chunk_frames_;
+  std::optional<AudioPulseChain> chain_;
+  std::uint64_t next_frame_ = 0;
+  std::array<float, LargestChunkFrames> chunk_{};
+  // The edges heard but not yet due, in order (the ring is used from this thread only).
+  SpscQueue<std::uint64_t, 16384> pending_edges_;
+};
+
+}  // namespace
+
+std::unique_ptr<PulseEdgeFeed> OpenWavReplay(const std::string& path, bool loop,
+                                             const PulseChainSettings& settings,
+                                             std::string& reason) {
+  std::optional<WavSound> sound = LoadWavSound(path, reason);
+  if (!sound) return nullptr;
+  return std::make_unique<WavReplayFeed>(std::move(*sound), loop, settings);
+}
+
+}  // namespace quarne

@@ -1,0 +1,76 @@
+#include "control/calibration_run.h"
+
+#include "acquisition/calibration.h"
+#include "acquisition/sampling.h"
+#include "files/config_file.h"
+#include "machine/keyboard.h"
+#include "machine/orderly_end.h"
+#include "screen/calibration_screen.h"
+#include "screen/signal_trace.h"
+#include "station/key_codes.h"
+
+namespace quarne {
+
+namespace {
+
+void TakeCalibrationSample(StationState& state) {
+  const std::int16_t s = TakeSample(state);
+  PlotSample(state, s);
+  AddCalibrationSample(state, s);
+}
+
+void WrapCalibrationTrace(StationState& state) {
+  state.SampleIndex = 0;
+  state.PreviousIndex = 0;
+  RedrawCalibrationTrace(state);
+}
+
+// The keys typed since the last sample: a quit code ends the search, any other is
+// dropped. An end asked for from outside ends it too, leaving KeyCode as it was.
+bool AbortRequested(StationState& state) {
+  if (OrderlyEndRequested()) return true;
+  while (KeyPressed()) {
+    const std::uint8_t code = ReadKey();
+    if (IsQuitCode(code)) {
+      state.KeyCode = code;
+      return true;
+    }
+    state.KeyCode = KeyCodeNeutral;
+  }
+  return false;
+}
+
+void FinishSearch(StationState& state) {
+  WriteConfig(state);
+  ClearCalibrationScreen(state);
+}
+
+CalibrationOutcome Search(StationState& state) {
+  StartCalibrationSearch(state);
+  for (;;) {
+    TakeCalibrationSample(state);
+    if (CalibrationWindowComplete(state)) {
+      if (!AdjustSamplingCount(state)) return CalibrationOutcome::Failed;
+      ShowSamplingCount(state);
+    }
+    if (state.SampleIndex >= state.BlockLength) WrapCalibrationTrace(state);
+    ClearSampleCounters(state);
+    if (CalibrationSearchDone(state)) {
+      FinishSearch(state);
+      return CalibrationOutcome::Done;
+    }
+    if (AbortRequested(state)) return CalibrationOutcome::Aborted;
+  }
+}
+
+}  // namespace
+
+CalibrationOutcome FullCalibration(StationState& state) {
+  DrawCalibrationScreen(state);
+  RaiseInterfaceLines(state);
+  return Search(state);
+}
+
+CalibrationOutcome Recalibration(StationState& state) { return Search(state); }
+
+}  // namespace quarne

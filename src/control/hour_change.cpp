@@ -1,0 +1,57 @@
+#include "control/hour_change.h"
+
+#include "files/day_file.h"
+#include "files/raw_recording.h"
+#include "machine/clock.h"
+#include "screen/date_banner.h"
+#include "screen/hour_chart.h"
+#include "screen/main_screen.h"
+#include "screen/readouts.h"
+#include "screen/recording_indicator.h"
+
+namespace quarne {
+
+namespace {
+
+void BringScreenUpToDate(StationState& state) {
+  if (state.CurrentHour == 0) RedrawMainPanels(state);
+  DrawReadoutLabels(state);
+  DrawRecordingIndicator(state, false);
+  DrawTicks();
+  DrawEchoCountReadout(state);
+  DrawStatusLabel(state);
+}
+
+}  // namespace
+
+void RedrawHourChart(StationState& state) {
+  const DayCounts counts = ReadDayCounts(state.HourCountFile);
+  DrawHourChart(state, counts);
+  const bool hour_of_the_day = state.CurrentHour >= 0 && state.CurrentHour < HoursPerDay;
+  const int count = hour_of_the_day ? counts.hours[static_cast<std::size_t>(state.CurrentHour)].count : 0;
+  state.EchoCount = static_cast<std::int16_t>(count);
+}
+
+void StartHour(StationState& state) {
+  const DosDate date = GetDate();
+  BuildDateTexts(state, date);
+  BuildDateBanner(state, date);
+  DrawDateBanner(state);
+  StartDayFiles(state);
+  const int hour = GetTime().hour;
+  RawHourStart(state, hour);
+  state.CurrentHour = static_cast<std::int16_t>(hour);
+  state.ClockHour = state.CurrentHour;  // the latest clock read, whoever made it
+  RedrawHourChart(state);
+  BringScreenUpToDate(state);
+}
+
+void ResetDayFile(StationState& state) {
+  BackUpAndClearDayFile(state);
+  ClearBarArea();
+  state.EchoCount = 0;
+  UpdateDayFile(state);
+  RedrawHourChart(state);
+}
+
+}  // namespace quarne

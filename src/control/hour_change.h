@@ -1,0 +1,17 @@
+#pragma once
+// The start of an hour and of a fresh day, as the files and the screen follow them.
+
+#include "station/station_state.h"
+
+namespace quarne {
+
+// The hour start: the date texts and the banner, a new day's file and "sauve", the
+// raw files of the hour, CurrentHour, the chart, EchoCount resumed from the day file,
+// and the screen's labels.
+void StartHour(StationState& state);
+// The Reset command's day-file work: backup, a fresh file, CurrentHour;0, the chart.
+void ResetDayFile(StationState& state);
+// The chart drawn from the day file; EchoCount becomes the count of CurrentHour.
+void RedrawHourChart(StationState& state);
+
+}  // namespace quarne

@@ -1,0 +1,18 @@
+#pragma once
+// The calibration's screen: the trace panel with the reference line, the wait text
+// and the sampling count in the status band.
+
+#include "station/station_state.h"
+
+namespace quarne {
+
+// The panels cleared, the labels, the reference line and its legend; red current.
+void DrawCalibrationScreen(const StationState& state);
+// SamplingCount, rounded, in the status band; red current.
+void ShowSamplingCount(const StationState& state);
+// An empty panel again with the reference line and the wait text; red current.
+void RedrawCalibrationTrace(const StationState& state);
+// The empty panel and the legend erased in cyan.
+void ClearCalibrationScreen(const StationState& state);
+
+}  // namespace quarne

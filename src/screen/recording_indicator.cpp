@@ -1,0 +1,37 @@
+#include "screen/recording_indicator.h"
+
+#include "machine/graphics.h"
+#include "screen/layout.h"
+#include "screen/main_screen.h"
+#include "screen/main_screen_texts.h"
+
+namespace quarne {
+
+namespace texts = main_screen_texts;
+
+void DrawEmptyRawBox() {
+  SetColor(White);
+  VerticalLines(RawBox.left, RawBox.right, RawBox.top, RawBox.bottom);
+  SetColor(Black);
+  Rectangle(RawBox.left, RawBox.top, RawBox.right, RawBox.bottom);
+}
+
+void DrawRecordingMessage(const StationState& state) {
+  SetColor(Black);
+  if (state.RawRecording) {
+    OutTextXY(RawMarkAt.x, RawMarkAt.y, texts::RawMark);
+    ShortText message(InLanguage(state, texts::RecordingInProgress));
+    message.Append(state.RawFile);
+    OutTextXY(StatusMessageAt.x, StatusMessageAt.y, message);
+  } else {
+    OutTextXY(StatusMessageAt.x, StatusMessageAt.y, InLanguage(state, texts::RecordingOff));
+  }
+}
+
+void DrawRecordingIndicator(const StationState& state, bool with_box) {
+  ClearStatusLine();
+  if (with_box) DrawEmptyRawBox();
+  DrawRecordingMessage(state);
+}
+
+}  // namespace quarne

@@ -1,0 +1,97 @@
+#include "boxes/serial_backends.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "machine/backend.h"
+#include "boxes/serial_msr_file.h"
+#include "boxes/sim_box.h"
+#include "support/test_support.h"
+
+namespace quarne {
+namespace {
+
+struct BadSource {
+  const char* source;
+  const char* named;  // a piece the error text must hold
+};
+void PrintTo(const BadSource& c, std::ostream* out) { *out << '"' << c.source << '"'; }
+
+class BadSourceTest : public ::testing::TestWithParam<BadSource> {};
+
+TEST_P(BadSourceTest, AnUnknownFormKeyOrValueIsAnErrorNamingIt) {
+  std::string error;
+  EXPECT_EQ(MakeSerialBackend(1, GetParam().source, error), nullptr);
+  EXPECT_NE(error.find(GetParam().named), std::string::npos) << error;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Sources, BadSourceTest,
+    ::testing::Values(BadSource{"ttyUSB0", "unknown interface"}, BadSource{"simulate", "unknown interface"},
+                      BadSource{"io:0x3f8", "unknown interface"}, BadSource{"msr:", "msr:FILE"},
+                      BadSource{"msr:/no/such/file", "/no/such/file"}, BadSource{"sim:speed=3", "speed"},
+                      BadSource{"sim:seed", "seed"}, BadSource{"sim:seed=-1", "seed=-1"},
+                      BadSource{"sim:seed=1,", "key=value"}, BadSource{"sim:echoes=lots", "echoes=lots"},
+                      BadSource{"sim:echoes=-2", "echoes=-2"}, BadSource{"sim:signal=loud", "signal=loud"},
+                      BadSource{"sim:read-us=0", "read-us=0"}, BadSource{"sim:read-us=1.5", "read-us=1.5"},
+                      BadSource{"sim:rate=0", "rate=0"}, BadSource{"sim:rate=fast", "rate=fast"},
+                      BadSource{"audio:speed=3", "speed"}, BadSource{"audio:band=3000-300", "band=3000-300"},
+                      BadSource{"wav:", "wav:FILE"}));
+
+TEST(SerialBackends, SimKeysParseIntoTheBoxSettings) {
+  std::string error;
+  const auto settings = ParseSimBoxSettings("seed=7,echoes=12.5,signal=weak,read-us=10,rate=1000", error);
+  ASSERT_TRUE(settings) << error;
+  EXPECT_EQ(settings->seed, 7u);
+  EXPECT_EQ(settings->echoes_per_hour, 12.5);
+  EXPECT_EQ(settings->signal, SimSignal::Weak);
+  EXPECT_EQ(settings->read_cost_us, 10u);
+  EXPECT_EQ(settings->floor_rate_hz, 1000.0);
+  const auto defaults = ParseSimBoxSettings("", error);
+  ASSERT_TRUE(defaults);
+  EXPECT_EQ(defaults->seed, 1u);
+  EXPECT_EQ(defaults->echoes_per_hour, 40.0);
+  EXPECT_EQ(defaults->signal, SimSignal::Normal);
+  EXPECT_EQ(defaults->read_cost_us, 1u);
+}
+
+TEST(SerialBackends, EveryWellFormedSourceGivesABackend) {
+  testing::FreshHeadlessMachine();
+  testing::TempFolder folder;
+  testing::WriteFile(folder / "bytes", "\x11");
+  std::string error;
+  for (const std::string& source : std::vector<std::string>{"sim", "sim:seed=3,signal=none", "msr:" + (folder / "bytes").string()}) {
+    EXPECT_NE(MakeSerialBackend(1, source, error), nullptr) << source << ": " << error;
+  }
+  ::testing::internal::CaptureStderr();
+  EXPECT_NE(MakeSerialBackend(2, (folder / "no-tty").string(), error), nullptr) << "a fallback, not an error";
+  ::testing::internal::GetCapturedStderr();
+}
+
+TEST(SerialBackends, AnEmptyMsrFileIsAnError) {
+  testing::TempFolder folder;
+  testing::WriteFile(folder / "empty", "");
+  std::string error;
+  EXPECT_EQ(MakeSerialBackend(1, "msr:" + (folder / "empty").string(), error), nullptr);
+  EXPECT_NE(error.find("no status byte"), std::string::npos) << error;
+}
+
+TEST(SerialBackends, MsrReplaysItsFileCyclicallyAt1UsARead) {
+  testing::FreshHeadlessMachine();
+  testing::TempFolder folder;
+  testing::WriteFile(folder / "bytes", std::string("\x11\x10\x00\x91", 4));
+  std::string error;
+  auto port = MakeSerialBackend(1, "msr:" + (folder / "bytes").string(), error);
+  ASSERT_NE(port, nullptr) << error;
+  port->WriteModemControl(3);
+  std::vector<int> reads;
+  for (int i = 0; i < 6; ++i) reads.push_back(port->ReadModemStatus());
+  EXPECT_EQ(reads, (std::vector<int>{0x11, 0x10, 0x00, 0x91, 0x11, 0x10}));
+  EXPECT_EQ(testing::VirtualMicroseconds(), 6u);
+}
+
+}  // namespace
+}  // namespace quarne
