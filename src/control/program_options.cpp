@@ -1,14 +1,15 @@
 #include "control/program_options.h"
 
+#include <array>
 #include <charconv>
 #include <cstdio>
+#include <string>
 #include <string_view>
+#include <utility>
 
 namespace quarne {
 
 namespace {
-
-constexpr int LargestScale = 16;
 
 std::optional<int> WholeNumber(std::string_view text, int lowest, int highest) {
   int value = 0;
@@ -43,15 +44,108 @@ std::optional<std::time_t> LocalStartTime(const std::string& text) {
   return start;
 }
 
-// "N=SOURCE" with N from 1 to 4: the port's index 0..3, or empty.
-std::optional<std::size_t> StoreComSource(std::string_view text, ProgramOptions& options) {
+// The options so far, and what the checks after the last argument need.
+struct CommandLine {
+  ProgramOptions options;
+  std::array<bool, 4> com_given{};
+  bool simulate = false;
+};
+
+bool SetFlag(bool& flag) {
+  flag = true;
+  return true;
+}
+
+bool StoreText(std::string& field, const std::string& value) {
+  field = value;
+  return true;
+}
+
+bool StoreWholeNumber(int& field, const std::string& value, int lowest, int highest) {
+  const auto number = WholeNumber(value, lowest, highest);
+  if (number) field = *number;
+  return number.has_value();
+}
+
+// "N=SOURCE" with N from 1 to 4; SOURCE may be empty.
+bool StoreComSource(CommandLine& line, const std::string& value) {
+  const std::string_view text = value;
   const std::size_t equals = text.find('=');
-  if (equals == std::string_view::npos) return std::nullopt;
+  if (equals == std::string_view::npos) return false;
   const auto number = WholeNumber(text.substr(0, equals), 1, 4);
-  if (!number) return std::nullopt;
+  if (!number) return false;
   const auto index = static_cast<std::size_t>(*number - 1);
-  options.com_sources[index] = std::string(text.substr(equals + 1));
-  return index;
+  line.options.com_sources[index] = std::string(text.substr(equals + 1));
+  line.com_given[index] = true;
+  return true;
+}
+
+// An empty value name means the option takes no value; `needs` is what a value that
+// `store` refuses should have been.
+struct OptionRow {
+  std::string_view name;
+  std::string_view short_name = {};
+  std::string_view value_name = {};
+  std::string_view help;  // '\n' starts a continuation line
+  std::string_view needs = {};
+  bool (*store)(CommandLine& line, const std::string& value);
+};
+
+// In the order --help lists them.
+constexpr std::array OptionTable{
+    OptionRow{.name = "--headless",
+              .help = "run without a window: screen in memory, virtual time",
+              .store = [](CommandLine& line, const std::string&) { return SetFlag(line.options.headless); }},
+    OptionRow{.name = "--script",
+              .value_name = "FILE",
+              .help = "(headless) input events, one \"T command args...\" a line",
+              .store = [](CommandLine& line, const std::string& file) {
+                return StoreText(line.options.script_path, file);
+              }},
+    OptionRow{.name = "--start",
+              .value_name = "YYYY-MM-DDTHH:MM:SS",
+              .help = "(headless) local time at the start; default now",
+              .needs = "a local time YYYY-MM-DDTHH:MM:SS",
+              .store = [](CommandLine& line, const std::string& time) {
+                line.options.start_time = LocalStartTime(time);
+                return line.options.start_time.has_value();
+              }},
+    OptionRow{.name = "--trace",
+              .value_name = "FILE",
+              .help = "write one line per platform event to FILE",
+              .store = [](CommandLine& line, const std::string& file) {
+                return StoreText(line.options.trace_path, file);
+              }},
+    OptionRow{.name = "--com",
+              .value_name = "N=SOURCE",
+              .help = "what COM port N (1 to 4) reaches; repeatable. SOURCE is a\n"
+                      "serial device (/dev/...), io, msr:FILE, sim[:k=v,...],\n"
+                      "audio[:...] or wav:FILE[,loop]; default /dev/ttyS(N-1)",
+              .needs = "N=SOURCE with N from 1 to 4",
+              .store = StoreComSource},
+    OptionRow{.name = "--simulate",
+              .help = "the simulated interface box on every port without --com",
+              .store = [](CommandLine& line, const std::string&) { return SetFlag(line.simulate); }},
+    OptionRow{.name = "--scale",
+              .value_name = "N",
+              .help = "window scale factor; default the largest that fits, at most 3",
+              .needs = "a whole number from 1 to 16",
+              .store = [](CommandLine& line, const std::string& factor) {
+                return StoreWholeNumber(line.options.scale, factor, 1, 16);
+              }},
+    OptionRow{.name = "--list-audio",
+              .help = "list the audio capture devices and exit",
+              .store = [](CommandLine& line, const std::string&) { return SetFlag(line.options.list_audio); }},
+    OptionRow{.name = "--help",
+              .short_name = "-h",
+              .help = "show this help and exit",
+              .store = [](CommandLine& line, const std::string&) { return SetFlag(line.options.help); }},
+};
+
+const OptionRow* FindOption(std::string_view name) {
+  for (const OptionRow& row : OptionTable)
+    if (name == row.name || (!row.short_name.empty() && name == row.short_name)) return &row;
+  return nullptr;
 }
 
 struct Arguments {
@@ -59,88 +153,75 @@ struct Arguments {
   char** argv;
   int next = 1;
   bool Done() const { return next >= argc; }
+  std::string Take() { return argv[next++]; }
 };
+
+// The value after '=' in the same argument, else the next argument.
+std::optional<std::string> TakeValue(Arguments& args, const std::string& option,
+                                     std::optional<std::string> inline_value, std::string& error) {
+  if (inline_value) return inline_value;
+  if (!args.Done()) return args.Take();
+  error = "option " + option + " needs a value";
+  return std::nullopt;
+}
+
+bool ParseOneOption(Arguments& args, CommandLine& line, std::string& error) {
+  std::string option = args.Take();
+  std::optional<std::string> inline_value;
+  if (const std::size_t equals = option.find('='); option.starts_with("--") && equals != std::string::npos) {
+    inline_value = option.substr(equals + 1);
+    option.erase(equals);
+  }
+  const OptionRow* row = FindOption(option);
+  if (row == nullptr) {
+    error = (option.starts_with("-") ? "unknown option " : "unexpected argument ") + option;
+    return false;
+  }
+  if (row->value_name.empty()) {
+    if (!inline_value) return row->store(line, "");
+    error = "option " + option + " takes no value";
+    return false;
+  }
+  const auto value = TakeValue(args, option, std::move(inline_value), error);
+  if (!value) return false;
+  if (row->store(line, *value)) return true;
+  error = "option " + option + " needs " + std::string(row->needs) + ", not \"" + *value + "\"";
+  return false;
+}
+
+void SimulateThePortsWithoutCom(CommandLine& line) {
+  for (std::size_t i = 0; i < line.options.com_sources.size(); ++i)
+    if (!line.com_given[i]) line.options.com_sources[i] = "sim";
+}
+
+constexpr std::size_t HelpColumn = 23;
+
+std::string OptionLabel(const OptionRow& row) {
+  std::string label = "  ";
+  if (!row.short_name.empty()) label += std::string(row.short_name) + ", ";
+  label += row.name;
+  if (!row.value_name.empty()) label += " " + std::string(row.value_name);
+  return label;
+}
+
+// The label, then the help text in its column, on the next line if the label reaches it.
+std::string OptionUsage(const OptionRow& row) {
+  const std::string indent(HelpColumn, ' ');
+  std::string text = OptionLabel(row);
+  text += text.size() < HelpColumn ? std::string(HelpColumn - text.size(), ' ') : "\n" + indent;
+  for (const char c : row.help) text += c == '\n' ? "\n" + indent : std::string(1, c);
+  return text + "\n";
+}
 
 }  // namespace
 
 std::optional<ProgramOptions> ParseProgramOptions(int argc, char** argv, std::string& error) {
-  ProgramOptions options;
-  std::array<bool, 4> com_given{};
-  bool simulate = false;
+  CommandLine line;
   Arguments args{argc, argv};
-  while (!args.Done()) {
-    std::string option = args.argv[args.next++];
-    std::optional<std::string> inline_value;
-    if (const std::size_t equals = option.find('='); option.rfind("--", 0) == 0 && equals != std::string::npos) {
-      inline_value = option.substr(equals + 1);
-      option.erase(equals);
-    }
-    auto takes_value = [&](std::string& value) {
-      if (inline_value) {
-        value = *inline_value;
-        return true;
-      }
-      if (args.Done()) {
-        error = "option " + option + " needs a value";
-        return false;
-      }
-      value = args.argv[args.next++];
-      return true;
-    };
-    auto no_value = [&] {
-      if (!inline_value) return true;
-      error = "option " + option + " takes no value";
-      return false;
-    };
-    std::string value;
-    if (option == "--headless") {
-      if (!no_value()) return std::nullopt;
-      options.headless = true;
-    } else if (option == "--simulate") {
-      if (!no_value()) return std::nullopt;
-      simulate = true;
-    } else if (option == "--list-audio") {
-      if (!no_value()) return std::nullopt;
-      options.list_audio = true;
-    } else if (option == "--help" || option == "-h") {
-      if (!no_value()) return std::nullopt;
-      options.help = true;
-    } else if (option == "--script") {
-      if (!takes_value(options.script_path)) return std::nullopt;
-    } else if (option == "--trace") {
-      if (!takes_value(options.trace_path)) return std::nullopt;
-    } else if (option == "--start") {
-      if (!takes_value(value)) return std::nullopt;
-      options.start_time = LocalStartTime(value);
-      if (!options.start_time) {
-        error = "option --start needs a local time YYYY-MM-DDTHH:MM:SS, not \"" + value + "\"";
-        return std::nullopt;
-      }
-    } else if (option == "--scale") {
-      if (!takes_value(value)) return std::nullopt;
-      const auto scale = WholeNumber(value, 1, LargestScale);
-      if (!scale) {
-        error = "option --scale needs a whole number from 1 to " + std::to_string(LargestScale) +
-                ", not \"" + value + "\"";
-        return std::nullopt;
-      }
-      options.scale = *scale;
-    } else if (option == "--com") {
-      if (!takes_value(value)) return std::nullopt;
-      const auto port_index = StoreComSource(value, options);
-      if (!port_index) {
-        error = "option --com needs N=SOURCE with N from 1 to 4, not \"" + value + "\"";
-        return std::nullopt;
-      }
-      com_given[*port_index] = true;
-    } else {
-      error = (option.rfind("-", 0) == 0 ? "unknown option " : "unexpected argument ") + option;
-      return std::nullopt;
-    }
-  }
-  if (simulate)
-    for (std::size_t i = 0; i < options.com_sources.size(); ++i)
-      if (!com_given[i]) options.com_sources[i] = "sim";
+  while (!args.Done())
+    if (!ParseOneOption(args, line, error)) return std::nullopt;
+  if (line.simulate) SimulateThePortsWithoutCom(line);
+  const ProgramOptions& options = line.options;
   if (!options.headless && (!options.script_path.empty() || options.start_time)) {
     error = options.start_time ? "option --start needs --headless" : "option --script needs --headless";
     return std::nullopt;
@@ -149,22 +230,13 @@ std::optional<ProgramOptions> ParseProgramOptions(int argc, char** argv, std::st
 }
 
 std::string ProgramUsage() {
-  return "Usage: quarne [OPTION]...\n"
-         "Radio meteor station: samples the interface box on a COM port, counts echoes per\n"
-         "hour and keeps its files in the current folder.\n"
-         "\n"
-         "  --headless           run without a window: screen in memory, virtual time\n"
-         "  --script FILE        (headless) input events, one \"T command args...\" a line\n"
-         "  --start YYYY-MM-DDTHH:MM:SS\n"
-         "                       (headless) local time at the start; default now\n"
-         "  --trace FILE         write one line per platform event to FILE\n"
-         "  --com N=SOURCE         what COM port N (1 to 4) reaches; repeatable. SOURCE is a\n"
-         "                       serial device (/dev/...), io, msr:FILE, sim[:k=v,...],\n"
-         "                       audio[:...] or wav:FILE[,loop]; default /dev/ttyS(N-1)\n"
-         "  --simulate           the simulated interface box on every port without --com\n"
-         "  --scale N            window scale factor; default the largest that fits, at most 3\n"
-         "  --list-audio         list the audio capture devices and exit\n"
-         "  --help               show this help and exit\n"
+  std::string usage =
+      "Usage: quarne [OPTION]...\n"
+      "Radio meteor station: samples the interface box on a COM port, counts echoes per\n"
+      "hour and keeps its files in the current folder.\n"
+      "\n";
+  for (const OptionRow& row : OptionTable) usage += OptionUsage(row);
+  return usage +
          "\n"
          "Script commands: key NAME...  code N...  move X Y  press X Y  release\n"
          "                 buttons MASK  click X Y  shot FILE  close\n";

@@ -1,0 +1,152 @@
+// The command line parsed in-process: exact messages, values, and --help against the parser.
+
+#include "control/program_options.h"
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <optional>
+#include <ostream>
+#include <sstream>
+#include <string>
+#include <tuple>
+#include <utility>
+#include <vector>
+
+#include "support/test_support.h"
+
+namespace quarne {
+namespace {
+
+struct Parsed {
+  std::optional<ProgramOptions> options;
+  std::string error;
+};
+
+Parsed Parse(std::vector<std::string> args) {
+  args.insert(args.begin(), "quarne");
+  std::vector<char*> argv;
+  for (std::string& arg : args) argv.push_back(arg.data());
+  Parsed parsed;
+  parsed.options = ParseProgramOptions(static_cast<int>(argv.size()), argv.data(), parsed.error);
+  return parsed;
+}
+
+auto Fields(const ProgramOptions& o) {
+  return std::tie(o.headless, o.script_path, o.start_time, o.trace_path, o.com_sources, o.scale, o.list_audio, o.help);
+}
+
+struct Refused {
+  std::vector<std::string> args;
+  std::string error;
+};
+
+void PrintTo(const Refused& c, std::ostream* out) {
+  for (const std::string& arg : c.args) *out << arg << ' ';
+}
+
+class RefusedCommandLines : public ::testing::TestWithParam<Refused> {};
+
+TEST_P(RefusedCommandLines, GiveTheirMessageWordForWord) {
+  const Parsed parsed = Parse(GetParam().args);
+  EXPECT_FALSE(parsed.options.has_value());
+  EXPECT_EQ(parsed.error, GetParam().error);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, RefusedCommandLines,
+    ::testing::Values(
+        Refused{{"--headless", "--scale", "x"}, "option --scale needs a whole number from 1 to 16, not \"x\""},
+        Refused{{"--headless", "--scale=17"}, "option --scale needs a whole number from 1 to 16, not \"17\""},
+        Refused{{"--headless", "--start", "2023-02-30T10:00:00"},
+                "option --start needs a local time YYYY-MM-DDTHH:MM:SS, not \"2023-02-30T10:00:00\""},
+        Refused{{"--headless", "--com=5=sim"}, "option --com needs N=SOURCE with N from 1 to 4, not \"5=sim\""},
+        Refused{{"--headless", "--com", "1"}, "option --com needs N=SOURCE with N from 1 to 4, not \"1\""},
+        Refused{{"--headless", "--trace"}, "option --trace needs a value"},
+        Refused{{"--simulate=yes"}, "option --simulate takes no value"},
+        Refused{{"--x"}, "unknown option --x"},
+        Refused{{"--x=1"}, "unknown option --x"},
+        Refused{{"-x"}, "unknown option -x"},
+        Refused{{"x"}, "unexpected argument x"},
+        Refused{{"--script", "s.txt"}, "option --script needs --headless"},
+        Refused{{"--script", "s.txt", "--start", "2023-02-03T10:00:00"}, "option --start needs --headless"}));
+
+TEST(ProgramOptions, InlineAndSeparateValuesAgree) {
+  for (const auto& [option, value] : std::vector<std::pair<std::string, std::string>>{
+           {"--script", "s.txt"},
+           {"--trace", "t.txt"},
+           {"--start", "2003-01-05T10:30:00"},
+           {"--scale", "16"},
+           {"--com", "2=wav:a=b.wav"}}) {
+    const Parsed separate = Parse({"--headless", option, value});
+    const Parsed joined = Parse({"--headless", option + "=" + value});
+    ASSERT_TRUE(separate.options && joined.options) << option << separate.error << joined.error;
+    EXPECT_TRUE(Fields(*separate.options) == Fields(*joined.options)) << option;
+  }
+}
+
+TEST(ProgramOptions, ValuesLandInTheirFields) {
+  const Parsed parsed = Parse({"--headless", "--script", "s.txt", "--trace=t.txt", "--start", "2003-01-05T10:30:00",
+                               "--scale", "2", "--com", "3=io", "-h"});
+  ASSERT_TRUE(parsed.options) << parsed.error;
+  const ProgramOptions& o = *parsed.options;
+  EXPECT_TRUE(o.headless);
+  EXPECT_EQ(o.script_path, "s.txt");
+  EXPECT_EQ(o.trace_path, "t.txt");
+  EXPECT_EQ(o.start_time, testing::LocalTime(2003, 1, 5, 10, 30, 0));
+  EXPECT_EQ(o.scale, 2);
+  EXPECT_EQ(o.com_sources, (std::array<std::string, 4>{"", "", "io", ""}));
+  EXPECT_TRUE(o.help);
+  EXPECT_FALSE(o.list_audio);
+}
+
+TEST(ProgramOptions, SimulateFillsOnlyThePortsThatComLeftOut) {
+  const Parsed parsed = Parse({"--com", "2=io", "--simulate", "--com", "4="});
+  ASSERT_TRUE(parsed.options) << parsed.error;
+  EXPECT_EQ(parsed.options->com_sources, (std::array<std::string, 4>{"sim", "io", "sim", ""}));
+}
+
+// Each "  [-h, ]--name [VALUE]  meaning" line of --help: its names and whether it shows a value.
+struct HelpEntry {
+  std::vector<std::string> names;
+  bool shows_value = false;
+};
+
+std::vector<HelpEntry> HelpEntries() {
+  std::vector<HelpEntry> entries;
+  std::istringstream usage(ProgramUsage());
+  for (std::string line; std::getline(usage, line);) {
+    if (!line.starts_with("  -")) continue;
+    std::istringstream words(line.substr(0, line.find("  ", 2)));
+    HelpEntry entry;
+    for (std::string word; words >> word;) {
+      if (word.ends_with(",")) word.pop_back();
+      if (word.starts_with("-"))
+        entry.names.push_back(word);
+      else
+        entry.shows_value = true;
+    }
+    entries.push_back(entry);
+  }
+  return entries;
+}
+
+TEST(ProgramOptions, EveryOptionInTheHelpTakesAValueExactlyWhenTheHelpShowsOne) {
+  const std::vector<HelpEntry> entries = HelpEntries();
+  ASSERT_FALSE(entries.empty());
+  for (const HelpEntry& entry : entries)
+    for (const std::string& name : entry.names) {
+      const Parsed bare = Parse({"--headless", name});
+      if (entry.shows_value) {
+        EXPECT_EQ(bare.error, "option " + name + " needs a value");
+      } else {
+        EXPECT_TRUE(bare.options) << name << ": " << bare.error;
+        if (name.starts_with("--")) {
+          EXPECT_EQ(Parse({name + "=1"}).error, "option " + name + " takes no value");
+        }
+      }
+    }
+}
+
+}  // namespace
+}  // namespace quarne
