@@ -66,11 +66,7 @@ class AudioStation : public ::testing::Test {
     EXPECT_NE(box, nullptr) << error;
     InstallSerialBackend(1, std::move(box));
 
-    StationState state;
-    state.Language = "GB";
-    state.PortName = "COM1";
-    state.PortBase = Com1Base;
-    state.Threshold = 10;
+    StationState state = testing::StationOnCom1();
     const double power_on_s = BoxSeconds(0.0);
     StationReplay replay;
     replay.outcome = FullCalibration(state);

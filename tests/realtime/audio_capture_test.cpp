@@ -126,11 +126,7 @@ TEST_F(AudioCapture, TheStationCalibratesAndCountsTheBurstsInRealTime) {
   ASSERT_STREQ(SDL_GetCurrentAudioDriver(), "disk");
   InstallSerialBackend(1, std::move(box));
 
-  StationState state;
-  state.Language = "GB";
-  state.PortName = "COM1";
-  state.PortBase = Com1Base;
-  state.Threshold = 10;
+  StationState state = testing::StationOnCom1();
   const double power_on_s = Backend().NowMicroseconds() / 1e6;
   auto box_seconds = [&] { return Backend().NowMicroseconds() / 1e6 - power_on_s; };
   ASSERT_EQ(FullCalibration(state), CalibrationOutcome::Done);

@@ -13,7 +13,20 @@
 #include <string>
 #include <vector>
 
+#include "machine/serial_port.h"
+#include "station/station_state.h"
+
 namespace quarne::testing {
+
+// A station listening on COM1 in English at threshold 10, as the audio tests run it.
+inline StationState StationOnCom1() {
+  StationState state;
+  state.Language = "GB";
+  state.PortName = "COM1";
+  state.PortBase = Com1Base;
+  state.Threshold = 10;
+  return state;
+}
 
 struct ToneBurst {
   double start_s = 0.0;
