@@ -44,7 +44,11 @@ std::int16_t TakeSample(StationState& state) {
   SerialPortBackend& port = SerialBackendAt(state.PortBase);
   std::uint16_t* const tally = state.StatusTally.data();
   const std::uint64_t reads = ReadsForSamplingCount(state.SamplingCount);
-  for (std::uint64_t poll = 0; poll < reads; ++poll) ++tally[port.ReadModemStatus()];
+  if (CurrentSampleReads() == SampleReads::InBulk) {
+    port.TallyModemStatus(reads, tally);
+  } else {
+    for (std::uint64_t poll = 0; poll < reads; ++poll) ++tally[port.ReadModemStatus()];
+  }
   state.PollCounter = static_cast<double>(reads);
   const std::uint16_t edges = state.StatusTally[CountedStatus];
   state.Sample = static_cast<std::int16_t>(edges > SampleCeiling ? SampleCeiling : edges);

@@ -191,6 +191,40 @@ std::uint8_t AudioBox::ReadModemStatus() {
   return TakeEdges(box_now_us);
 }
 
+void AudioBox::TallyModemStatus(std::uint64_t reads, std::uint16_t* tally) {
+  PlatformBackend& backend = Backend();
+  const std::uint64_t start_us = backend.NowMicroseconds();
+  backend.SpendMicroseconds(reads * read_cost_us_);
+  const std::uint64_t cost_us = read_cost_us_;
+  std::uint64_t done = 0;  // reads tallied so far
+  while (done < reads) {
+    const std::uint64_t next_box_us = start_us + (done + 1) * cost_us - power_on_us_;
+    // The first read from here that reaches next_check_us_, or past the last one.
+    std::uint64_t due = reads + 1;
+    if (next_check_us_ <= next_box_us) {
+      due = done + 1;
+    } else if (next_check_us_ != NothingDue) {
+      due = done + 1 + (next_check_us_ - next_box_us + cost_us - 1) / cost_us;
+    }
+    const std::uint64_t quiet = std::min(due, reads + 1) - done - 1;
+    TallyQuietReads(next_box_us, quiet, tally);
+    done += quiet;
+    if (done == reads) break;
+    ++tally[TakeEdges(start_us + (done + 1) * cost_us - power_on_us_)];
+    ++done;
+  }
+}
+
+void AudioBox::TallyQuietReads(std::uint64_t first_box_us, std::uint64_t count, std::uint16_t* tally) const {
+  if (count == 0) return;
+  const std::uint64_t cost_us = read_cost_us_;
+  // Reads before cts_falls_us_ see CTS still high.
+  std::uint64_t high = 0;
+  if (cts_falls_us_ > first_box_us) high = std::min(count, (cts_falls_us_ - first_box_us + cost_us - 1) / cost_us);
+  AddToTally(tally[CtsHighStatus], high);
+  AddToTally(tally[QuietStatus], count - high);
+}
+
 // One or more rising edges since the previous read: the UART's latch holds one
 // DCTS for all of them.
 std::uint8_t AudioBox::TakeEdges(std::uint64_t box_now_us) {

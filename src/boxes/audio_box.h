@@ -44,9 +44,14 @@ class AudioBox final : public SerialPortBackend {
   // Costs read_cost_us like any register read, then only compares the box's clock
   // with the next moment something can happen.
   std::uint8_t ReadModemStatus() override;
+  // The whole time first, then the reads on their grid: only those at which something
+  // can have happened look at the edges; the others follow from when CTS falls.
+  void TallyModemStatus(std::uint64_t reads, std::uint16_t* tally) override;
 
  private:
   std::uint8_t TakeEdges(std::uint64_t box_now_us);
+  // Status of the reads 1..count after `first_box_us` - cost, none of them due for a look.
+  void TallyQuietReads(std::uint64_t first_box_us, std::uint64_t count, std::uint16_t* tally) const;
 
   // The per-read state first. Switched off, nothing is ever due.
   std::uint64_t next_check_us_;

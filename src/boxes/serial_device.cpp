@@ -132,6 +132,9 @@ class DeviceOpenedOnFirstUse final : public SerialPortBackend {
 
   void WriteModemControl(std::uint8_t value) override { Port().WriteModemControl(value); }
   std::uint8_t ReadModemStatus() override { return Port().ReadModemStatus(); }
+  void TallyModemStatus(std::uint64_t reads, std::uint16_t* tally) override {
+    Port().TallyModemStatus(reads, tally);
+  }
 
  private:
   SerialPortBackend& Port() {

@@ -4,6 +4,7 @@
 // MCR writes only reach the trace (the common register layer writes it). For exact
 // tests of the sampling and the calibration.
 
+#include <array>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -21,9 +22,12 @@ class MsrFilePort final : public SerialPortBackend {
 
   void WriteModemControl(std::uint8_t) override {}
   std::uint8_t ReadModemStatus() override;
+  // Whole passes over the file from its byte counts, the rest byte by byte.
+  void TallyModemStatus(std::uint64_t reads, std::uint16_t* tally) override;
 
  private:
   std::string bytes_;
+  std::array<std::uint64_t, 256> counts_per_pass_{};
   std::size_t next_ = 0;
 };
 

@@ -194,7 +194,7 @@ class HeadlessBackend final : public PlatformBackend {
   }
 
   std::uint64_t NowMicroseconds() override { return now_us_; }
-  void SpendMicroseconds(std::uint32_t cost_us) override { now_us_ += cost_us; }
+  void SpendMicroseconds(std::uint64_t cost_us) override { now_us_ += cost_us; }
 
   LocalDateTime LocalTime() override {
     const std::time_t now = start_local_ + static_cast<std::time_t>(now_us_ / 1000000);

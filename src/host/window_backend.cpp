@@ -53,7 +53,7 @@ class WindowBackend final : public PlatformBackend {
   void Delay(std::uint32_t delay_ms) override;
 
   std::uint64_t NowMicroseconds() override { return (MonotonicNanoseconds() - start_ns_) / 1000; }
-  void SpendMicroseconds(std::uint32_t cost_us) override { pacer_.Spend(cost_us); }
+  void SpendMicroseconds(std::uint64_t cost_us) override { pacer_.Spend(cost_us); }
   LocalDateTime LocalTime() override { return SystemLocalTime(); }
 
   void Sound(unsigned frequency_hz) override { wave_.Start(frequency_hz); }

@@ -32,8 +32,9 @@ class PlatformBackend {
 
   // Microseconds since the program started, virtual or real.
   virtual std::uint64_t NowMicroseconds() = 0;
-  // A serial-register read that costs `cost_us`: moves virtual time, or waits real time.
-  virtual void SpendMicroseconds(std::uint32_t cost_us) = 0;
+  // Serial-register reads that cost `cost_us` in all: move virtual time, or wait
+  // real time (sleeping, never spinning, where the backend can).
+  virtual void SpendMicroseconds(std::uint64_t cost_us) = 0;
   virtual LocalDateTime LocalTime() = 0;
 
   virtual void Sound(unsigned frequency_hz) = 0;

@@ -12,6 +12,7 @@ constexpr std::array<std::uint16_t, 4> ComBases = {Com1Base, Com2Base, Com3Base,
 
 std::array<std::unique_ptr<SerialPortBackend>, 4> port_backends;
 AbsentPortBackend absent_port;
+SampleReads sample_reads = SampleReads::InBulk;
 }  // namespace
 
 int ComNumberOfBase(std::uint16_t port_base) {
@@ -49,5 +50,8 @@ void WriteModemControl(std::uint16_t port_base, std::uint8_t value) {
 std::uint8_t ReadModemStatus(std::uint16_t port_base) {
   return SerialBackendAt(port_base).ReadModemStatus();
 }
+
+void SetSampleReads(SampleReads reads) { sample_reads = reads; }
+SampleReads CurrentSampleReads() { return sample_reads; }
 
 }  // namespace quarne

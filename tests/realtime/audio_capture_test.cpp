@@ -46,7 +46,7 @@ class RealTimeMachine final : public PlatformBackend {
   void WaitForInput() override { headless_->WaitForInput(); }
   void Delay(std::uint32_t delay_ms) override { std::this_thread::sleep_for(std::chrono::milliseconds(delay_ms)); }
   std::uint64_t NowMicroseconds() override { return (MonotonicNanoseconds() - start_ns_) / 1000; }
-  void SpendMicroseconds(std::uint32_t cost_us) override {
+  void SpendMicroseconds(std::uint64_t cost_us) override {
     std::uint64_t now_ns = MonotonicNanoseconds();
     read_target_ns_ = std::max(read_target_ns_, now_ns) + cost_us * 1000u;
     while (now_ns < read_target_ns_) now_ns = MonotonicNanoseconds();

@@ -57,7 +57,7 @@ class RecordingBackend final : public PlatformBackend {
   void WaitForInput() override {}
   void Delay(std::uint32_t ms) override { log_.push_back("delay " + std::to_string(ms)); }
   std::uint64_t NowMicroseconds() override { return 0; }
-  void SpendMicroseconds(std::uint32_t) override {}
+  void SpendMicroseconds(std::uint64_t) override {}
   LocalDateTime LocalTime() override { return {}; }
   void Sound(unsigned hz) override { log_.push_back("sound " + std::to_string(hz)); }
   void NoSound() override { log_.push_back("nosound"); }
