@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <cstdio>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -67,10 +68,13 @@ SampleRun TakeSamples(const BoxMaker& make_box, std::uint64_t reads, int samples
                                          << in_bulk.end_us << " us in bulk";
   for (std::size_t s = 0; s < one_by_one.tallies.size(); ++s) {
     for (std::size_t value = 0; value < 256; ++value) {
-      if (one_by_one.tallies[s][value] != in_bulk.tallies[s][value])
-        return ::testing::AssertionFailure()
-               << "sample " << s << ", status 0x" << std::hex << value << std::dec << ": "
-               << one_by_one.tallies[s][value] << " one by one, " << in_bulk.tallies[s][value] << " in bulk";
+      if (one_by_one.tallies[s][value] != in_bulk.tallies[s][value]) {
+        char status[8];
+        std::snprintf(status, sizeof status, "0x%02zX", value);
+        return ::testing::AssertionFailure() << "sample " << s << ", status " << status << ": "
+                                             << one_by_one.tallies[s][value] << " one by one, "
+                                             << in_bulk.tallies[s][value] << " in bulk";
+      }
     }
   }
   if (one_by_one.trace != in_bulk.trace) return ::testing::AssertionFailure() << "the traces differ";
