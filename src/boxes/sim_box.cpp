@@ -17,7 +17,6 @@ namespace {
 
 using namespace box_lines;
 
-constexpr std::uint64_t NoEdge = std::numeric_limits<std::uint64_t>::max();
 constexpr double Never = std::numeric_limits<double>::infinity();
 
 // The receiver's audio on a weak signal: far below what 30000 reads can lift to a level.
@@ -26,14 +25,16 @@ constexpr double WeakSignalFactor = 1.0 / 400.0;
 // saturating echo's pulses fall between two rises.
 constexpr double PulseWidthShare = 0.1;
 
-// The floor's envelope is held for ten of its pulses at a time (a millisecond at the
-// default rate); its fluctuation from one such span to the next averages, over the
-// dozen spans of a calibrated sample, into a counting noise of about 5 % of the level.
-constexpr double PulsesPerNoiseSegment = 10.0;
-constexpr double NoiseDeviation = 0.17;
-constexpr double LowestNoiseFactor = 0.05;
+// The floor's fluctuation: its time is warped by a random shift set at nodes twenty
+// of its pulses apart (2 ms at the default rate) and straight between them. The
+// shift's greatest slope stays well under 1, so the rate never stops; the shift at
+// a sample's two ends gives it a counting noise of about 5 % of the level.
+constexpr double PulsesPerNoiseNode = 20.0;
+constexpr double NoiseWarpShare = 0.39;  // of a node's spacing, at the most
+constexpr double HighestWarpSlope = 2.0 * NoiseWarpShare;
 
-// The floor's slow drift: two slow swings of a few per cent.
+// The floor's slow drift: two slow swings of a few per cent, each a triangle wave
+// (its integral is a parabola a half-period, cheap to know at any moment).
 constexpr double DriftAmplitudes[2] = {0.04, 0.025};
 constexpr double DriftPeriodsS[2] = {2820.0, 660.0};
 
@@ -53,15 +54,48 @@ constexpr double ShortestDecayUs = 0.1e6, LongestDecayUs = 3.0e6;
 constexpr double NegligibleExcess = 1e-3;
 
 // Reads that stop for longer than this (a pause, a screen waiting for a key) do not
-// replay the time they missed: the box goes on from the read that comes back, and
-// echoes that would have started in between are not drawn.
-constexpr double ReadGapLimitUs = 200e3;
+// replay the time they missed: echoes that would have started in between are not drawn.
+constexpr std::uint64_t ReadGapLimitUs = 200'000;
+
+// A bound of the rate is taken as its true top only with this much to spare, and a
+// read grid is answered from the integral only while edges stay this far apart.
+constexpr double RateBoundMargin = 1.01;
+constexpr double SparseEdgesPerRead = 0.9;
 
 constexpr std::uint64_t NoiseStream = 0x6E6F697365ULL;
 constexpr std::uint64_t EchoStream = 0x6563686F6573ULL;
 
-std::uint64_t EdgeTickAtOrAfter(double time_us) {
-  return static_cast<std::uint64_t>(std::ceil(time_us));
+constexpr double UnitsPerCount = 1 << 12;
+
+// Rounded to the nearest unit, halves up: monotone, and cheaper than a library call.
+std::int64_t ToUnits(double counts) { return static_cast<std::int64_t>(std::floor(counts * UnitsPerCount + 0.5)); }
+
+// A uniform value in [-1, 1] for each node, from the node's number alone.
+double HashedUniform(std::uint64_t key) {
+  std::uint64_t z = key + 0x9E3779B97F4A7C15ULL;
+  z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ULL;
+  z = (z ^ (z >> 27)) * 0x94D049BB133111EBULL;
+  z ^= z >> 31;
+  return static_cast<double>(z >> 11) * 0x1.0p-52 - 1.0;
+}
+
+// The integral over [0, x) of a triangle wave of period 1 that rises from -1 at 0 to
+// 1 at one half and falls back: 0 at every whole period.
+double TriangleIntegral(double x) { return x < 0.5 ? (2.0 * x - 1.0) * x : (3.0 - 2.0 * x) * x - 1.0; }
+
+constexpr double SwingPeriodsUs[2] = {DriftPeriodsS[0] * 1e6, DriftPeriodsS[1] * 1e6};
+constexpr double SwingsPerUs[2] = {1.0 / SwingPeriodsUs[0], 1.0 / SwingPeriodsUs[1]};
+
+struct Swing {
+  double integral_us;  // over whole waves up to the moment
+  double level;        // at the moment, relative to the floor
+};
+
+Swing SwingAt(int i, double phase, double time_us) {
+  const double position = time_us * SwingsPerUs[i] + phase;
+  const double x = position - std::floor(position);
+  return {DriftAmplitudes[i] * SwingPeriodsUs[i] * TriangleIntegral(x),
+          DriftAmplitudes[i] * (x < 0.5 ? 4.0 * x - 1.0 : 3.0 - 4.0 * x)};
 }
 
 bool ParseWhole(std::string_view text, std::uint64_t& value) {
@@ -133,16 +167,22 @@ std::optional<SimBoxSettings> ParseSimBoxSettings(std::string_view keys, std::st
 }
 
 SimBox::SimBox(const SimBoxSettings& settings)
-    : next_edge_us_(NoEdge),
+    : next_check_us_(Never),
       read_cost_us_(settings.read_cost_us),
       settings_(settings),
       floor_rate_hz_(settings.signal == SimSignal::Weak ? settings.floor_rate_hz * WeakSignalFactor
                                                         : settings.floor_rate_hz),
-      pulse_width_us_(PulseWidthShare * 1e6 / settings.floor_rate_hz),
-      noise_segment_us_(PulsesPerNoiseSegment * 1e6 / settings.floor_rate_hz),
-      noise_random_(settings.seed ^ NoiseStream),
+      floor_counts_per_us_(floor_rate_hz_ / 1e6),
+      pulse_width_us_(std::max<std::uint64_t>(
+          1, static_cast<std::uint64_t>(std::llround(PulseWidthShare * 1e6 / settings.floor_rate_hz)))),
+      noise_node_us_(PulsesPerNoiseNode * 1e6 / settings.floor_rate_hz),
+      noise_nodes_per_us_(1.0 / noise_node_us_),
+      noise_warp_us_(NoiseWarpShare * noise_node_us_),
       echo_random_(settings.seed ^ EchoStream) {
-  for (double& phase : drift_phases_) phase = noise_random_.Uniform(0.0, 2.0 * std::numbers::pi);
+  SimRandom noise_random(settings.seed ^ NoiseStream);
+  for (double& phase : drift_phases_) phase = noise_random.Uniform(0.0, 1.0);
+  noise_key_ = noise_random.Next();
+  echoes_.reserve(64);
 }
 
 void SimBox::WriteModemControl(std::uint8_t value) {
@@ -155,8 +195,26 @@ std::uint8_t SimBox::ReadModemStatus() {
   PlatformBackend& backend = Backend();
   backend.SpendMicroseconds(read_cost_us_);
   const std::uint64_t now_us = backend.NowMicroseconds();
-  if (now_us < next_edge_us_) return now_us < cts_falls_us_ ? CtsHighStatus : QuietStatus;
-  return TakeEdges(now_us);
+  if (now_us < next_check_us_ && now_us - last_read_us_ <= ReadGapLimitUs) {
+    last_read_us_ = now_us;
+    return LineStatusAt(now_us);
+  }
+  RetireEndedEchoes(static_cast<double>(now_us - read_cost_us_));
+  return ReadAt(now_us);
+}
+
+void SimBox::TallyModemStatus(std::uint64_t reads, std::uint16_t* tally) {
+  PlatformBackend& backend = Backend();
+  ReadGrid grid{backend.NowMicroseconds(), read_cost_us_};
+  if (reads > 0) {
+    if (!powered_) {
+      AddToTally(tally[LineStatusAt(grid.At(1))], reads);  // CTS fell at power-off
+    } else {
+      RetireEndedEchoes(static_cast<double>(grid.start_us));
+      TallyFromIntegral(grid, reads, tally);
+    }
+  }
+  SpendReadsUpTo(grid, reads);
 }
 
 void SimBox::PowerOn(std::uint64_t now_us) {
@@ -165,105 +223,291 @@ void SimBox::PowerOn(std::uint64_t now_us) {
   power_on_local_seconds_ =
       local.hour * 3600.0 + local.minute * 60.0 + local.second + local.hundredths / 100.0;
   power_on_us_ = static_cast<double>(now_us);
-  active_echo_count_ = 0;
-  generator_us_ = power_on_us_;
-  segment_end_us_ = power_on_us_;
-  DrawNextEchoAfter(power_on_us_);
-  next_edge_us_ = EdgeTickAtOrAfter(NextEdge());
+  double slope = 0.0;
+  warp_at_power_on_us_ = WarpUs(0.0, slope);
+  for (int i = 0; i < 2; ++i) swing_at_power_on_us_[i] = SwingAt(i, drift_phases_[i], warp_at_power_on_us_).integral_us;
+  echoes_.clear();
+  ended_echo_units_ = 0;
+  edges_seen_ = 0;
   cts_falls_us_ = 0;
+  last_read_us_ = now_us;
+  next_check_us_ = static_cast<double>(now_us);
+  DrawNextEchoAfter(power_on_us_);
 }
 
 void SimBox::PowerOff() {
   powered_ = false;
-  next_edge_us_ = NoEdge;
+  next_check_us_ = Never;
   cts_falls_us_ = 0;
 }
 
-// One or more rising edges have come since the previous read: the UART's latch holds
-// one DCTS for all of them.
-std::uint8_t SimBox::TakeEdges(std::uint64_t now_us) {
-  const double now = static_cast<double>(now_us);
-  double last_rise_us = static_cast<double>(next_edge_us_);
-  if (now > last_rise_us + ReadGapLimitUs) SkipTo(now);
-  double edge_us = NextEdge();
-  while (edge_us <= now) {
-    last_rise_us = edge_us;
-    edge_us = NextEdge();
+std::uint8_t SimBox::LineStatusAt(std::uint64_t read_us) const {
+  return read_us < cts_falls_us_ ? CtsHighStatus : QuietStatus;
+}
+
+// The UART's latch holds one DCTS for every edge since the read before.
+std::uint8_t SimBox::ReadAt(std::uint64_t read_us) {
+  if (!powered_) return LineStatusAt(read_us);
+  const double read = static_cast<double>(read_us);
+  if (read_us - last_read_us_ > ReadGapLimitUs) DropEchoesBefore(read);
+  last_read_us_ = read_us;
+  if (read >= next_echo_us_) {
+    StartEchoesUpTo(read);
+    next_check_us_ = read;
   }
-  next_edge_us_ = EdgeTickAtOrAfter(edge_us);
-  cts_falls_us_ = EdgeTickAtOrAfter(last_rise_us + pulse_width_us_);
-  return RisingEdgeStatus;
+  if (read < next_check_us_) return LineStatusAt(read_us);
+  const std::int64_t units = IntegralUnits(read);
+  const std::int64_t edges = units >> FixedPointBits;
+  const bool rising = edges > edges_seen_;
+  if (rising) {
+    edges_seen_ = edges;
+    cts_falls_us_ = read_us + pulse_width_us_;
+  }
+  next_check_us_ = NextCheckAfter(read_us, units);
+  return rising ? RisingEdgeStatus : LineStatusAt(read_us);
 }
 
-void SimBox::SkipTo(double time_us) {
-  generator_us_ = time_us;
-  segment_end_us_ = time_us;
-  while (next_echo_us_ < time_us) DrawNextEchoAfter(next_echo_us_);
+void SimBox::SpendReadsUpTo(ReadGrid& grid, std::uint64_t read) const {
+  if (read <= grid.spent) return;
+  Backend().SpendMicroseconds((read - grid.spent) * grid.cost_us);
+  grid.spent = read;
 }
 
-double SimBox::NextEdge() {
-  for (;;) {
-    if (generator_us_ >= segment_end_us_) StartSegment(generator_us_);
-    if (const auto edge_us = generator_.FirstEdge(segment_rate_hz_, generator_us_, segment_end_us_)) {
-      generator_us_ = *edge_us;
-      return *edge_us;
+void SimBox::TallyReadByRead(ReadGrid& grid, std::uint64_t reads, std::uint16_t* tally) {
+  for (std::uint64_t i = 1; i <= reads; ++i) {
+    SpendReadsUpTo(grid, i);
+    ++tally[ReadAt(grid.At(i))];
+  }
+}
+
+// The reads' statuses from the edge counts at a few of them: the first read that
+// sees a new edge, the one that sees the last, and the pulses' width between.
+void SimBox::TallyFromIntegral(ReadGrid& grid, std::uint64_t reads, std::uint16_t* tally) {
+  // Reads further apart than the gap each drop the echoes before them: one by one.
+  if (grid.cost_us > ReadGapLimitUs) {
+    TallyReadByRead(grid, reads, tally);
+    return;
+  }
+  const std::uint64_t first_us = grid.At(1), last_us = grid.At(reads);
+  if (first_us - last_read_us_ > ReadGapLimitUs) DropEchoesBefore(static_cast<double>(first_us));
+  // Each echo starts, and is traced, at the first read that reaches it.
+  while (next_echo_us_ <= static_cast<double>(last_us)) {
+    const double since_start_us = next_echo_us_ - static_cast<double>(grid.start_us);
+    auto read = static_cast<std::uint64_t>(std::max(1.0, std::ceil(since_start_us / static_cast<double>(grid.cost_us))));
+    // The division may round across a read: settle on the first read at or after it.
+    while (static_cast<double>(grid.At(read)) < next_echo_us_) ++read;
+    while (read > 1 && static_cast<double>(grid.At(read - 1)) >= next_echo_us_) --read;
+    SpendReadsUpTo(grid, read);
+    StartNextEcho();
+  }
+  if (!EdgesApartOnGrid(grid.cost_us)) {
+    TallyReadByRead(grid, reads, tally);
+    return;
+  }
+  last_read_us_ = last_us;
+  const std::uint64_t per_edge = HighReadsAfterEdge(grid.cost_us);
+  std::uint64_t edge_reads = 0, high_reads = 0;
+  // Every edge since the read before folds into the first read.
+  Look look = LookAt(static_cast<double>(first_us));
+  std::int64_t units = look.units;
+  const bool first_sees_edge = (units >> FixedPointBits) > edges_seen_;
+  if (first_sees_edge) {
+    edge_reads = 1;
+    edges_seen_ = units >> FixedPointBits;
+  }
+  // The reads after it, whose edges come one to a read.
+  std::uint64_t last_edge = first_sees_edge ? 1 : 0;
+  if (reads > 1) {
+    const Look first_look = look;
+    look = LookAt(static_cast<double>(last_us));
+    units = look.units;
+    const std::int64_t new_edges = (units >> FixedPointBits) - edges_seen_;
+    std::uint64_t quiet_until = reads;  // the reads before the next edge, or all of them
+    std::uint64_t next_edge = 0;
+    if (new_edges > 0) {
+      const std::int64_t next_target = (edges_seen_ + 1) << FixedPointBits;
+      next_edge = FirstReadReaching(grid, next_target, 1, first_look, reads, look);
+      quiet_until = next_edge - 1;
+      last_edge = new_edges == 1 ? next_edge
+                                 : FirstReadReaching(grid, (units >> FixedPointBits) << FixedPointBits, next_edge,
+                                                     LookAt(static_cast<double>(grid.At(next_edge))), reads, look);
     }
-    generator_us_ = segment_end_us_;
+    // Before the next edge: the first read's pulse, or the one from before this call.
+    high_reads += first_sees_edge ? std::min(per_edge, quiet_until - 1)
+                                  : HighReadsFrom(first_us, grid.cost_us, quiet_until);
+    if (new_edges > 0) {
+      const auto edges = static_cast<std::uint64_t>(new_edges);
+      edge_reads += edges;
+      high_reads += (edges - 1) * per_edge + std::min(per_edge, reads - last_edge);
+      edges_seen_ += new_edges;
+    }
+  } else if (!first_sees_edge) {
+    high_reads = HighReadsFrom(first_us, grid.cost_us, 1);
   }
+  if (last_edge != 0) cts_falls_us_ = grid.At(last_edge) + pulse_width_us_;
+  next_check_us_ = NextCheckAfter(last_us, units);
+  AddToTally(tally[RisingEdgeStatus], edge_reads);
+  AddToTally(tally[CtsHighStatus], high_reads);
+  AddToTally(tally[QuietStatus], reads - edge_reads - high_reads);
 }
 
-void SimBox::StartSegment(double start_us) {
-  StartDueEchoes(start_us);
-  const auto ended = [start_us](const Echo& echo) { return echo.end_us <= start_us; };
-  active_echo_count_ = static_cast<std::size_t>(
-      std::remove_if(active_echoes_.begin(), active_echoes_.begin() + active_echo_count_, ended) -
-      active_echoes_.begin());
-  segment_end_us_ = std::min(start_us + noise_segment_us_, next_echo_us_);
-  segment_rate_hz_ = floor_rate_hz_ * EnvelopeAt(0.5 * (start_us + segment_end_us_));
+bool SimBox::EdgesApartOnGrid(std::uint64_t cost_us) const {
+  const double reads_per_edge_at_least = static_cast<double>(HighReadsAfterEdge(cost_us) + 1);
+  return HighestRatePerUs() * reads_per_edge_at_least * static_cast<double>(cost_us) < SparseEdgesPerRead;
 }
 
-// The envelope relative to the floor's nominal level.
-double SimBox::EnvelopeAt(double time_us) {
-  const double seconds = (time_us - power_on_us_) / 1e6;
+// Newton's steps on the read number from the bracket's nearer end, with the rate
+// there; each guess is checked against its neighbour, and the bracket only shrinks.
+std::uint64_t SimBox::FirstReadReaching(const ReadGrid& grid, std::int64_t target_units, std::uint64_t below,
+                                        Look below_look, std::uint64_t above, Look above_look) const {
+  const auto cost = static_cast<double>(grid.cost_us);
+  while (above - below > 1) {
+    const double short_units = static_cast<double>(target_units - below_look.units);
+    const double over_units = static_cast<double>(above_look.units - target_units);
+    double step;  // reads from `below` to the guess
+    if (short_units <= over_units && below_look.units_per_us > 0.0) {
+      step = std::ceil(short_units / (below_look.units_per_us * cost));
+    } else if (above_look.units_per_us > 0.0) {
+      step = static_cast<double>(above - below) - std::floor(over_units / (above_look.units_per_us * cost));
+    } else {
+      step = std::ceil(static_cast<double>(above - below) / 2.0);
+    }
+    const auto span = static_cast<double>(above - below);
+    const std::uint64_t guess = below + static_cast<std::uint64_t>(std::clamp(step, 1.0, span - 1.0));
+    const Look look = LookAt(static_cast<double>(grid.At(guess)));
+    if (look.units >= target_units) {
+      above = guess;
+      above_look = look;
+      if (guess - 1 == below) break;
+      const Look before = LookAt(static_cast<double>(grid.At(guess - 1)));
+      if (before.units < target_units) return guess;
+      above = guess - 1;
+      above_look = before;
+    } else {
+      below = guess;
+      below_look = look;
+      if (guess + 1 == above) break;
+      const Look after = LookAt(static_cast<double>(grid.At(guess + 1)));
+      if (after.units >= target_units) return guess + 1;
+      below = guess + 1;
+      below_look = after;
+    }
+  }
+  return above;
+}
+
+std::uint64_t SimBox::HighReadsAfterEdge(std::uint64_t cost_us) const { return (pulse_width_us_ - 1) / cost_us; }
+
+std::uint64_t SimBox::HighReadsFrom(std::uint64_t first_read_us, std::uint64_t cost_us, std::uint64_t reads) const {
+  if (cts_falls_us_ <= first_read_us) return 0;
+  return std::min(reads, (cts_falls_us_ - first_read_us + cost_us - 1) / cost_us);
+}
+
+std::int64_t SimBox::IntegralUnits(double time_us) const { return LookAt(time_us).units; }
+
+SimBox::Look SimBox::LookAt(double time_us) const {
+  Look look = FloorLook(time_us);
+  look.units += ended_echo_units_;
+  for (const Echo& echo : echoes_) {
+    const Look part = EchoLook(echo, time_us);
+    look.units += part.units;
+    look.units_per_us += part.units_per_us;
+  }
+  return look;
+}
+
+// The floor's integral since power-on: the drift integrated up to the warped time.
+SimBox::Look SimBox::FloorLook(double time_us) const {
+  const double box_us = time_us - power_on_us_;
+  double warp_slope = 0.0;
+  const double warped_us = box_us + WarpUs(box_us, warp_slope);
+  double integral_us = warped_us - warp_at_power_on_us_;
   double drift = 1.0;
   for (int i = 0; i < 2; ++i) {
-    drift += DriftAmplitudes[i] *
-             std::sin(2.0 * std::numbers::pi * seconds / DriftPeriodsS[i] + drift_phases_[i]);
+    const Swing swing = SwingAt(i, drift_phases_[i], warped_us);
+    integral_us += swing.integral_us - swing_at_power_on_us_[i];
+    drift += swing.level;
   }
-  const double noise = std::max(LowestNoiseFactor, 1.0 + NoiseDeviation * noise_random_.RoughNormal());
-  return drift * noise + EchoExcessAt(time_us);
+  return {ToUnits(floor_counts_per_us_ * integral_us), floor_counts_per_us_ * UnitsPerCount * drift * (1.0 + warp_slope)};
 }
 
-double SimBox::EchoExcessAt(double time_us) const {
+double SimBox::WarpUs(double box_us, double& slope) const {
+  const double position = box_us * noise_nodes_per_us_;
+  const double node = std::floor(position);
+  const double share = position - node;
+  const auto index = static_cast<std::int64_t>(node);
+  if (index != warp_cache_.node) warp_cache_ = {index, NoiseNode(index), NoiseNode(index + 1)};
+  const double rise = warp_cache_.next - warp_cache_.here;
+  slope = noise_warp_us_ * rise * noise_nodes_per_us_;
+  return noise_warp_us_ * (warp_cache_.here + rise * share);
+}
+
+double SimBox::NoiseNode(std::int64_t node) const {
+  return HashedUniform(noise_key_ + static_cast<std::uint64_t>(node) * 0xD1B54A32D192ED03ULL);
+}
+
+SimBox::Look SimBox::EchoLook(const Echo& echo, double time_us) const {
+  if (time_us >= echo.end_us) return {echo.total_units, 0.0};
+  const double since_start_us = time_us - echo.start_us;
+  if (since_start_us <= 0.0) return {0, 0.0};
+  double excess_us, excess;  // the excess rate's integral, in floor-rate microseconds, and the rate
+  if (since_start_us < echo.rise_us) {
+    excess = echo.peak_excess * since_start_us / echo.rise_us;
+    excess_us = 0.5 * excess * since_start_us;
+  } else {
+    const double fallen = std::expm1(-(since_start_us - echo.rise_us) / echo.decay_us);
+    excess = echo.peak_excess * (1.0 + fallen);
+    excess_us = echo.peak_excess * (0.5 * echo.rise_us - echo.decay_us * fallen);
+  }
+  return {ToUnits(floor_counts_per_us_ * excess_us), floor_counts_per_us_ * UnitsPerCount * excess};
+}
+
+// Edges per microsecond, at the most, until the next echo starts.
+double SimBox::HighestRatePerUs() const {
   double excess = 0.0;
-  for (std::size_t i = 0; i < active_echo_count_; ++i) {
-    const Echo& echo = active_echoes_[i];
-    const double since_start_us = time_us - echo.start_us;
-    if (since_start_us < 0.0) continue;
-    excess += since_start_us < echo.rise_us
-                  ? echo.peak_excess * since_start_us / echo.rise_us
-                  : echo.peak_excess * std::exp(-(since_start_us - echo.rise_us) / echo.decay_us);
-  }
-  return excess;
+  for (const Echo& echo : echoes_) excess += echo.peak_excess;
+  const double floor = (1.0 + DriftAmplitudes[0] + DriftAmplitudes[1]) * (1.0 + HighestWarpSlope);
+  return RateBoundMargin * floor_rate_hz_ * (floor + excess) / 1e6;
 }
 
-void SimBox::StartDueEchoes(double time_us) {
-  while (next_echo_us_ <= time_us) {
-    const Echo echo = DrawEcho(next_echo_us_);
-    if (active_echo_count_ < MaxActiveEchoes) {
-      active_echoes_[active_echo_count_++] = echo;
-    } else {
-      auto soonest_over = std::min_element(active_echoes_.begin(), active_echoes_.end(),
-                                           [](const Echo& a, const Echo& b) { return a.end_us < b.end_us; });
-      *soonest_over = echo;
-    }
-    if (TraceOpen()) {
-      char line[64];
-      std::snprintf(line, sizeof line, "sim-echo %.2f %.2f", 1.0 + echo.peak_excess, echo.decay_us / 1e6);
-      TraceEvent(line);
-    }
-    DrawNextEchoAfter(next_echo_us_);
+// The earliest read that can see the next edge, from the units still missing and the
+// highest rate; each of the sum's rounded parts may be half a unit off.
+double SimBox::NextCheckAfter(std::uint64_t read_us, std::int64_t units) const {
+  const std::int64_t rounding_units = 2 + static_cast<std::int64_t>(echoes_.size());
+  const std::int64_t missing_units = ((edges_seen_ + 1) << FixedPointBits) - units - rounding_units;
+  const double read = static_cast<double>(read_us);
+  if (missing_units <= 0) return read;
+  const double rate_units_per_us = HighestRatePerUs() * UnitsPerCount;
+  if (!(rate_units_per_us > 0.0)) return next_echo_us_;
+  return std::min(read + static_cast<double>(missing_units) / rate_units_per_us, next_echo_us_);
+}
+
+void SimBox::RetireEndedEchoes(double time_us) {
+  const auto ended = [&](const Echo& echo) {
+    if (echo.end_us > time_us) return false;
+    ended_echo_units_ += echo.total_units;
+    return true;
+  };
+  echoes_.erase(std::remove_if(echoes_.begin(), echoes_.end(), ended), echoes_.end());
+}
+
+void SimBox::StartEchoesUpTo(double time_us) {
+  while (next_echo_us_ <= time_us) StartNextEcho();
+}
+
+void SimBox::StartNextEcho() {
+  const Echo echo = DrawEcho(next_echo_us_);
+  echoes_.push_back(echo);
+  if (TraceOpen()) {
+    char line[64];
+    std::snprintf(line, sizeof line, "sim-echo %.2f %.2f", 1.0 + echo.peak_excess, echo.decay_us / 1e6);
+    TraceEvent(line);
   }
+  DrawNextEchoAfter(next_echo_us_);
+}
+
+void SimBox::DropEchoesBefore(double time_us) {
+  while (next_echo_us_ < time_us) DrawNextEchoAfter(next_echo_us_);
 }
 
 // The next arrival of the Poisson process whose rate follows the daily curve, by
@@ -298,6 +542,8 @@ SimBox::Echo SimBox::DrawEcho(double start_us) {
                               FaintestPeakExcess * std::pow(echo_random_.Uniform(), -1.0 / PeakPowerLaw));
   echo.decay_us = echo_random_.LogUniform(ShortestDecayUs, LongestDecayUs);
   echo.end_us = start_us + echo.rise_us + echo.decay_us * std::log(echo.peak_excess / NegligibleExcess);
+  echo.total_units = 0;
+  echo.total_units = EchoLook(echo, std::nextafter(echo.end_us, 0.0)).units;
   return echo;
 }
 

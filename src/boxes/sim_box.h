@@ -9,10 +9,19 @@
 // near 18:00), each a fast rise and an exponential decay of 0.1 s to a few seconds,
 // its peak from barely above the noise to well past saturation.
 //
+// The converter's edges are the whole counts of the rate's integral, and that
+// integral is written in closed form: the drift as sines, the fluctuation as a
+// small random warp of the floor's time (values at fixed nodes, straight between
+// them), each echo as its own rise and decay. So the edges over any stretch are
+// known at once, however many reads it holds. Counts are summed in fixed point,
+// so the same moment gives the same count however it is reached.
+//
 // MCR 3 (DTR and RTS) powers the box; any other value, or none ever written, leaves
 // it silent. A read costs `read-us` (virtual time headless, real time in the window)
-// and gives 0x11 exactly when a rising edge has come since the previous read, else
-// 0x10 while the pulse is still high and 0x00 after it.
+// and gives 0x11 exactly when a rising edge has come since the previous read; after
+// it, CTS reads high (0x10) for the reads within a pulse's width, then low (0x00).
+// Reads that stop for longer than a fifth of a second do not replay the echoes
+// that would have started meanwhile.
 //
 // With --trace every echo is logged when it starts as "sim-echo PEAK SECONDS": PEAK
 // is the pulse rate at its top as a multiple of the noise floor's (a calibrated
@@ -21,11 +30,12 @@
 
 #include <array>
 #include <cstdint>
+#include <limits>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
-#include "boxes/pulse_generator.h"
 #include "machine/serial_port.h"
 #include "boxes/sim_random.h"
 
@@ -60,6 +70,8 @@ class SimBox final : public SerialPortBackend {
 
   void WriteModemControl(std::uint8_t value) override;
   std::uint8_t ReadModemStatus() override;
+  // The reads' edges and pulses counted from the integral at a few of them.
+  void TallyModemStatus(std::uint64_t reads, std::uint16_t* tally) override;
 
   bool powered() const { return powered_; }
 
@@ -70,47 +82,93 @@ class SimBox final : public SerialPortBackend {
     double peak_excess = 0.0;  // above the floor, as a multiple of the floor's rate
     double decay_us = 0.0;
     double end_us = 0.0;
+    std::int64_t total_units = 0;  // its whole count, in fixed point, from end_us on
   };
-  static constexpr std::size_t MaxActiveEchoes = 8;
+  // The reads of one call: read i (from 1) at start_us + i * cost_us.
+  struct ReadGrid {
+    std::uint64_t start_us;
+    std::uint64_t cost_us;
+    std::uint64_t spent = 0;  // reads whose time the backend has been given
+    std::uint64_t At(std::uint64_t i) const { return start_us + i * cost_us; }
+  };
 
   void PowerOn(std::uint64_t now_us);
   void PowerOff();
-  std::uint8_t TakeEdges(std::uint64_t now_us);
-  void SkipTo(double time_us);
-  double NextEdge();
-  void StartSegment(double start_us);
-  double EnvelopeAt(double time_us);
-  double EchoExcessAt(double time_us) const;
-  void StartDueEchoes(double time_us);
+
+  // One read at `read_us`, as ReadModemStatus makes it.
+  std::uint8_t ReadAt(std::uint64_t read_us);
+  std::uint8_t LineStatusAt(std::uint64_t read_us) const;
+  void SpendReadsUpTo(ReadGrid& grid, std::uint64_t read) const;
+  void TallyFromIntegral(ReadGrid& grid, std::uint64_t reads, std::uint16_t* tally);
+  void TallyReadByRead(ReadGrid& grid, std::uint64_t reads, std::uint16_t* tally);
+  // Every read of the grid sees at most one edge, and a pulse falls before the next.
+  bool EdgesApartOnGrid(std::uint64_t cost_us) const;
+  struct Look;
+  // The first read after `below` up to `above` (which reaches it) whose integral
+  // reaches `target_units`.
+  std::uint64_t FirstReadReaching(const ReadGrid& grid, std::int64_t target_units, std::uint64_t below,
+                                  Look below_look, std::uint64_t above, Look above_look) const;
+  // Reads after one at `read_us`, `cost_us` apart, that still see CTS high.
+  std::uint64_t HighReadsAfterEdge(std::uint64_t cost_us) const;
+  std::uint64_t HighReadsFrom(std::uint64_t first_read_us, std::uint64_t cost_us, std::uint64_t reads) const;
+
+  // The rate's integral since power-on in fixed-point counts, and the rate itself.
+  struct Look {
+    std::int64_t units;
+    double units_per_us;
+  };
+  Look LookAt(double time_us) const;
+  std::int64_t IntegralUnits(double time_us) const;
+  Look FloorLook(double time_us) const;
+  double WarpUs(double box_us, double& slope) const;
+  double NoiseNode(std::int64_t node) const;
+  Look EchoLook(const Echo& echo, double time_us) const;
+  double HighestRatePerUs() const;
+  double NextCheckAfter(std::uint64_t read_us, std::int64_t units) const;
+
+  void RetireEndedEchoes(double time_us);
+  void StartEchoesUpTo(double time_us);
+  void StartNextEcho();
+  void DropEchoesBefore(double time_us);
   void DrawNextEchoAfter(double time_us);
   double MeteorRatePerHourAt(double time_us) const;
   Echo DrawEcho(double start_us);
 
-  // The per-read state, first, so a read touches one cache line.
-  std::uint64_t next_edge_us_;
+  static constexpr int FixedPointBits = 12;
+
+  // The per-read state first: most reads only compare against next_check_us_.
+  double next_check_us_;
   std::uint64_t cts_falls_us_ = 0;
+  std::uint64_t last_read_us_ = 0;
+  std::int64_t edges_seen_ = 0;
   std::uint32_t read_cost_us_;
 
   SimBoxSettings settings_;
   double floor_rate_hz_;  // after the signal setting
-  double pulse_width_us_;
-  double noise_segment_us_;
+  double floor_counts_per_us_;
+  std::uint64_t pulse_width_us_;
+  double noise_node_us_;
+  double noise_nodes_per_us_;
+  double noise_warp_us_;
+  std::uint64_t noise_key_;
   bool powered_ = false;
-
-  PulseGenerator generator_;
-  double generator_us_ = 0.0;  // the converter has integrated up to here
-  double segment_end_us_ = 0.0;
-  double segment_rate_hz_ = 0.0;
 
   double power_on_us_ = 0.0;
   double power_on_local_seconds_ = 0.0;  // seconds since local midnight at power-on
-  double drift_phases_[2] = {0.0, 0.0};
+  double drift_phases_[2] = {0.0, 0.0};  // in periods
+  double warp_at_power_on_us_ = 0.0;
+  double swing_at_power_on_us_[2] = {0.0, 0.0};
+  // The two noise nodes around the last moment looked at: most looks fall between them.
+  struct WarpNodes {
+    std::int64_t node = std::numeric_limits<std::int64_t>::min();
+    double here = 0.0, next = 0.0;
+  };
+  mutable WarpNodes warp_cache_;
 
-  SimRandom noise_random_;
   SimRandom echo_random_;
   double next_echo_us_ = 0.0;
-  std::array<Echo, MaxActiveEchoes> active_echoes_{};
-  std::size_t active_echo_count_ = 0;
+  std::vector<Echo> echoes_;             // started and not yet ended, in start order
+  std::int64_t ended_echo_units_ = 0;    // the whole counts of those that ended
 };
 
 }  // namespace quarne

@@ -133,6 +133,15 @@ BoxMaker Wav(std::string keys) {
   };
 }
 
+BoxMaker Sim(std::string keys) {
+  return [keys] {
+    std::string error;
+    const auto settings = ParseSimBoxSettings(keys, error);
+    EXPECT_TRUE(settings) << error;
+    return std::make_unique<SimBox>(settings.value_or(SimBoxSettings{}));
+  };
+}
+
 std::string EveryNth(int n, char counted, char other) {
   std::string bytes(static_cast<std::size_t>(n), other);
   bytes[0] = counted;
@@ -151,7 +160,17 @@ INSTANTIATE_TEST_SUITE_P(
         BulkCase{"WavTypical", Wav(""), 12700, 300, 60}, BulkCase{"WavFewReads", Wav(""), 127, 40, 60},
         BulkCase{"WavDearReads", Wav(",read-us=7"), 2000, 40, 60},
         BulkCase{"WavTalliesWrap", Wav(""), 70000, 10, 60},
-        BulkCase{"WavLooped", Wav(",loop,band=700-1300,read-us=50"), 60000, 10, 500}),
+        BulkCase{"WavLooped", Wav(",loop,band=700-1300,read-us=50"), 60000, 10, 500},
+        BulkCase{"SimOneRead", Sim("seed=1"), 1, 2000, 60}, BulkCase{"SimFewReads", Sim("seed=2"), 127, 2000, 60},
+        BulkCase{"SimCalibrated", Sim("seed=3,echoes=2000"), 12700, 3000, 60},
+        BulkCase{"SimLongest", Sim("seed=4,echoes=2000"), 60000, 600, 60},
+        BulkCase{"SimTalliesWrap", Sim("seed=5,echoes=2000"), 200000, 200, 60},
+        BulkCase{"SimSaturating", Sim("seed=6,echoes=20000"), 12700, 3000, 60},
+        BulkCase{"SimWeak", Sim("seed=7,signal=weak"), 60000, 300, 60},
+        BulkCase{"SimNoBox", Sim("seed=8,signal=none"), 12700, 50, 60},
+        BulkCase{"SimDearReads", Sim("seed=9,echoes=2000,read-us=7"), 1814, 3000, 60},
+        BulkCase{"SimFastPulses", Sim("seed=10,echoes=500,rate=300000"), 12700, 500, 60},
+        BulkCase{"SimSlowReads", Sim("seed=11,echoes=100,read-us=300000,rate=10"), 3, 200, 60}),
     [](const ::testing::TestParamInfo<BulkCase>& param_info) { return param_info.param.name; });
 
 }  // namespace

@@ -141,9 +141,8 @@ struct Block {
 };
 
 TEST(SimAcquisition, EchoesDetectedAtThreshold10MatchTheEchoesTheBoxLogged) {
-  // Reads of 10 us (and samples of the same length as the default box's) make two
-  // hours around the dawn peak quick to run.
-  StationOnSim station("sim:seed=7,echoes=100,read-us=10", testing::LocalTime(2003, 1, 5, 4, 0, 0));
+  // Two hours around the dawn peak.
+  StationOnSim station("sim:seed=7,echoes=100", testing::LocalTime(2003, 1, 5, 4, 0, 0));
   OpenTrace((station.folder / "trace").c_str());
   ASSERT_EQ(FullCalibration(station.state), CalibrationOutcome::Done);
   station.state.SampleIndex = station.state.PreviousIndex = 0;
