@@ -3,9 +3,11 @@
 // become DTR and RTS through the modem-line ioctls, and an MSR read is built from the
 // line levels and the driver's transition counters, as the UART's own register would
 // show them. The ioctls sit behind ModemLines so the synthesis can be tested with a
-// fake device.
+// fake device. Each read costs SerialDeviceReadCostUs of the backend's time, so that
+// headless the virtual clock moves with the reads as it does in the window.
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -13,6 +15,8 @@
 #include "machine/serial_port.h"
 
 namespace quarne {
+
+constexpr std::uint32_t SerialDeviceReadCostUs = 1;
 
 // How often each input line has changed, as the driver counts it (TIOCGICOUNT);
 // `ring` counts the ring indicator's trailing edges.
@@ -50,23 +54,39 @@ std::uint8_t ModemStatusFrom(int levels, const std::optional<ModemLineCounts>& c
 
 class SerialDevicePort final : public SerialPortBackend {
  public:
-  // Takes the lines as they are now as the first read's reference.
-  explicit SerialDevicePort(std::unique_ptr<ModemLines> lines);
+  // Takes the lines as they are now as the first read's reference. `name` is how the
+  // port's warnings name it ("COM1 (/dev/ttyUSB0)").
+  explicit SerialDevicePort(std::unique_ptr<ModemLines> lines, std::string name = "the serial device");
 
   // Bit 0 sets or clears DTR, bit 1 RTS; the other bits have no line here.
   void WriteModemControl(std::uint8_t value) override;
   std::uint8_t ReadModemStatus() override;
+  // Where the driver counts CTS transitions: the counters and levels at both ends of
+  // the sample, its whole time spent in one call between them (a sleep in the window,
+  // a jump headless), the rising edges in between tallied as 0x11 reads and the rest
+  // as the lines' levels at the end. Elsewhere, one read after another.
+  void TallyModemStatus(std::uint64_t reads, std::uint16_t* tally) override;
+
+  // Whether samples are answered from the driver's counters (until the driver refuses them).
+  bool CountsPulses() const { return counters_usable_; }
 
  private:
+  void CountersLost();
+
   std::unique_ptr<ModemLines> lines_;
+  std::string name_;
   ModemLineMemory memory_;
   bool counters_usable_ = true;
   bool failure_reported_ = false;
 };
 
-// The backend of a device path, opened at the port's first use. A device that cannot
-// be opened then gives one warning line on standard error naming it and the reason,
-// and a port with nothing behind it.
-std::unique_ptr<SerialPortBackend> MakeSerialDeviceBackend(int com_number, const std::string& path);
+using ModemLinesOpener = std::function<std::unique_ptr<ModemLines>(const std::string& path, std::string& reason)>;
+
+// The backend of a device path, opened at the port's first use with `open`. A device
+// that cannot be opened then gives one warning line on standard error naming it and
+// the reason, and a port with nothing behind it; one that opens gives one line saying
+// whether the driver counts the pulses or the lines are polled.
+std::unique_ptr<SerialPortBackend> MakeSerialDeviceBackend(int com_number, const std::string& path,
+                                                           ModemLinesOpener open = OpenModemLines);
 
 }  // namespace quarne
