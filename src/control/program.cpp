@@ -104,6 +104,7 @@ int RunProgram(int argc, char** argv) {
   if (!InstallPlatformBackend(*options, std::move(*script))) return NoDisplayExitStatus;
   if (!options->trace_path.empty()) OpenTrace(options->trace_path.c_str());
   if (!InstallSerialBackends(*options)) return StopBeforeStartUp(UsageExitStatus);
+  if (options->per_read_samples) SetSampleReads(SampleReads::OneByOne);
   InstallOrderlyEndSignals();
 
   static StationState state;

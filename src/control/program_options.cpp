@@ -89,6 +89,7 @@ struct OptionRow {
   std::string_view help;  // '\n' starts a continuation line
   std::string_view needs = {};
   bool (*store)(CommandLine& line, const std::string& value);
+  bool hidden = false;  // for checking the station, left out of --help
 };
 
 // In the order --help lists them.
@@ -136,6 +137,10 @@ constexpr std::array OptionTable{
     OptionRow{.name = "--list-audio",
               .help = "list the audio capture devices and exit",
               .store = [](CommandLine& line, const std::string&) { return SetFlag(line.options.list_audio); }},
+    OptionRow{.name = "--per-read",
+              .help = "take each sample one register read at a time, as the hardware is read",
+              .store = [](CommandLine& line, const std::string&) { return SetFlag(line.options.per_read_samples); },
+              .hidden = true},
     OptionRow{.name = "--help",
               .short_name = "-h",
               .help = "show this help and exit",
@@ -235,7 +240,8 @@ std::string ProgramUsage() {
       "Radio meteor station: samples the interface box on a COM port, counts echoes per\n"
       "hour and keeps its files in the current folder.\n"
       "\n";
-  for (const OptionRow& row : OptionTable) usage += OptionUsage(row);
+  for (const OptionRow& row : OptionTable)
+    if (!row.hidden) usage += OptionUsage(row);
   return usage +
          "\n"
          "Script commands: key NAME...  code N...  move X Y  press X Y  release\n"

@@ -17,6 +17,7 @@ struct ProgramOptions {
   int scale = 0;                          // --scale N (window)
   bool list_audio = false;                // --list-audio
   bool help = false;                      // --help
+  bool per_read_samples = false;          // --per-read (not in --help): samples read by read
 };
 
 // Parses argv; on an unknown or malformed option, sets `error` naming it.

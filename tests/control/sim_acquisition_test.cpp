@@ -140,11 +140,29 @@ struct Block {
   bool echo;
 };
 
-TEST(SimAcquisition, EchoesDetectedAtThreshold10MatchTheEchoesTheBoxLogged) {
-  // Two hours around the dawn peak.
-  StationOnSim station("sim:seed=7,echoes=100", testing::LocalTime(2003, 1, 5, 4, 0, 0));
+// An echo stands out of the noise from its start for about two decay times.
+bool Overlaps(const TracedEcho& echo, const Block& block) {
+  return echo.at_s < block.end_s && echo.at_s + 0.05 + 2.0 * echo.seconds > block.start_s;
+}
+
+struct EchoClass {
+  const char* name;
+  double low_peak, high_peak;
+  int logged = 0, found = 0;
+};
+
+struct DawnDetections {
+  EchoClass classes[3] = {{"faint (peak < 1.15)", 0.0, 1.15}, {"medium (1.15 to 1.4)", 1.15, 1.4},
+                          {"strong (1.4 and up)", 1.4, 99.0}};
+  int blocks = 0, echoes = 0, detections = 0, unexplained = 0;
+};
+
+// Two hours around the dawn peak on the box of `source`, at Threshold 10: each
+// logged echo found or not, each block counted as an echo explained or not.
+void AddDawnRun(const std::string& source, DawnDetections& totals) {
+  StationOnSim station(source, testing::LocalTime(2003, 1, 5, 4, 0, 0));
   OpenTrace((station.folder / "trace").c_str());
-  ASSERT_EQ(FullCalibration(station.state), CalibrationOutcome::Done);
+  ASSERT_EQ(FullCalibration(station.state), CalibrationOutcome::Done) << source;
   station.state.SampleIndex = station.state.PreviousIndex = 0;
   station.state.PreviousValue = ReferenceLevel;
   const double acquisition_start_s = static_cast<double>(VirtualMicroseconds()) / 1e6;
@@ -159,7 +177,7 @@ TEST(SimAcquisition, EchoesDetectedAtThreshold10MatchTheEchoesTheBoxLogged) {
     block_start_s = now_s;
     if (station.state.RecalibrationRequest) {
       station.state.RecalibrationRequest = false;
-      ASSERT_EQ(Recalibration(station.state), CalibrationOutcome::Done);
+      ASSERT_EQ(Recalibration(station.state), CalibrationOutcome::Done) << source;
     }
     ResetTrace(station.state);
   }
@@ -168,46 +186,45 @@ TEST(SimAcquisition, EchoesDetectedAtThreshold10MatchTheEchoesTheBoxLogged) {
   std::vector<TracedEcho> echoes;
   for (const TracedEcho& echo : TracedEchoes(station.folder / "trace"))
     if (echo.at_s >= acquisition_start_s) echoes.push_back(echo);
-
-  // An echo stands out of the noise from its start for about two decay times.
-  const auto overlaps = [](const TracedEcho& echo, const Block& block) {
-    return echo.at_s < block.end_s && echo.at_s + 0.05 + 2.0 * echo.seconds > block.start_s;
-  };
-  struct Class {
-    const char* name;
-    double low_peak, high_peak;
-    int logged = 0, found = 0;
-  };
-  Class classes[] = {{"faint (peak < 1.15)", 0.0, 1.15}, {"medium (1.15 to 1.4)", 1.15, 1.4},
-                     {"strong (1.4 and up)", 1.4, 99.0}};
   for (const TracedEcho& echo : echoes) {
-    const bool found = std::any_of(blocks.begin(), blocks.end(),
-                                   [&](const Block& b) { return b.echo && overlaps(echo, b); });
-    for (Class& c : classes) {
+    const bool found =
+        std::any_of(blocks.begin(), blocks.end(), [&](const Block& b) { return b.echo && Overlaps(echo, b); });
+    for (EchoClass& c : totals.classes) {
       if (echo.peak < c.low_peak || echo.peak >= c.high_peak) continue;
       ++c.logged;
       c.found += found;
     }
   }
-  int detections = 0, unexplained = 0;
+  int detections = 0;
   for (const Block& block : blocks) {
     if (!block.echo) continue;
     ++detections;
-    unexplained += std::none_of(echoes.begin(), echoes.end(), [&](const TracedEcho& e) { return overlaps(e, block); });
+    totals.unexplained +=
+        std::none_of(echoes.begin(), echoes.end(), [&](const TracedEcho& e) { return Overlaps(e, block); });
   }
-  std::printf("[ sim ] 2 h at dawn, Threshold 10: %zu blocks, %zu echoes logged, %d blocks counted as echoes, "
-              "%d of them with no logged echo\n",
-              blocks.size(), echoes.size(), detections, unexplained);
-  for (const Class& c : classes)
+  EXPECT_EQ(station.state.EchoCount, detections) << source;
+  totals.blocks += static_cast<int>(blocks.size());
+  totals.echoes += static_cast<int>(echoes.size());
+  totals.detections += detections;
+}
+
+TEST(SimAcquisition, EchoesDetectedAtThreshold10MatchTheEchoesTheBoxLogged) {
+  DawnDetections totals;
+  for (const char* source : {"sim:seed=7,echoes=100", "sim:seed=8,echoes=100", "sim:seed=9,echoes=100"}) {
+    AddDawnRun(source, totals);
+  }
+  std::printf("[ sim ] 3 skies, 2 h at dawn each, Threshold 10: %d blocks, %d echoes logged, %d blocks counted as "
+              "echoes, %d of them with no logged echo\n",
+              totals.blocks, totals.echoes, totals.detections, totals.unexplained);
+  for (const EchoClass& c : totals.classes)
     std::printf("[ sim ]   %-22s %4d logged, %4d detected (%.0f %%)\n", c.name, c.logged, c.found,
                 c.logged > 0 ? 100.0 * c.found / c.logged : 0.0);
 
-  EXPECT_EQ(station.state.EchoCount, detections);
   // A strong echo that fills much of a block lifts the mean with the midrange, so
   // the test of their distance misses some of the longest; the rest are counted.
-  EXPECT_GE(classes[2].found, 0.8 * classes[2].logged) << "strong echoes are counted";
-  EXPECT_LE(classes[0].found, 0.3 * classes[0].logged) << "faint ones mostly stay in the noise";
-  EXPECT_LE(unexplained, 0.05 * detections + 2) << "the noise alone rarely passes Threshold 10";
+  EXPECT_GE(totals.classes[2].found, 0.8 * totals.classes[2].logged) << "strong echoes are counted";
+  EXPECT_LE(totals.classes[0].found, 0.3 * totals.classes[0].logged) << "faint ones mostly stay in the noise";
+  EXPECT_LE(totals.unexplained, 0.05 * totals.detections + 2) << "the noise alone rarely passes Threshold 10";
 }
 
 }  // namespace
