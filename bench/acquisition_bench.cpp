@@ -1,5 +1,5 @@
-// The sampling loop against a bare loop over the same backend's reads (the loop
-// should add next to nothing to a read), and the analysis of one block.
+// A sample against a bare loop over the same backend's single reads (in bulk it
+// should cost a small share of them), and the analysis of one block.
 
 #include <benchmark/benchmark.h>
 

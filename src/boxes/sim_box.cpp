@@ -256,14 +256,14 @@ std::uint8_t SimBox::ReadAt(std::uint64_t read_us) {
     next_check_us_ = read;
   }
   if (read < next_check_us_) return LineStatusAt(read_us);
-  const std::int64_t units = IntegralUnits(read);
-  const std::int64_t edges = units >> FixedPointBits;
+  const Look look = LookAt(read);
+  const std::int64_t edges = look.units >> FixedPointBits;
   const bool rising = edges > edges_seen_;
   if (rising) {
     edges_seen_ = edges;
     cts_falls_us_ = read_us + pulse_width_us_;
   }
-  next_check_us_ = NextCheckAfter(read_us, units);
+  next_check_us_ = NextCheckAfter(read_us, look);
   return rising ? RisingEdgeStatus : LineStatusAt(read_us);
 }
 
@@ -345,7 +345,7 @@ void SimBox::TallyFromIntegral(ReadGrid& grid, std::uint64_t reads, std::uint16_
     high_reads = HighReadsFrom(first_us, grid.cost_us, 1);
   }
   if (last_edge != 0) cts_falls_us_ = grid.At(last_edge) + pulse_width_us_;
-  next_check_us_ = NextCheckAfter(last_us, units);
+  next_check_us_ = NextCheckAfter(last_us, look);
   AddToTally(tally[RisingEdgeStatus], edge_reads);
   AddToTally(tally[CtsHighStatus], high_reads);
   AddToTally(tally[QuietStatus], reads - edge_reads - high_reads);
@@ -412,6 +412,7 @@ SimBox::Look SimBox::LookAt(double time_us) const {
     const Look part = EchoLook(echo, time_us);
     look.units += part.units;
     look.units_per_us += part.units_per_us;
+    look.echo_top_units_per_us += part.echo_top_units_per_us;
   }
   return look;
 }
@@ -447,9 +448,10 @@ double SimBox::NoiseNode(std::int64_t node) const {
 }
 
 SimBox::Look SimBox::EchoLook(const Echo& echo, double time_us) const {
-  if (time_us >= echo.end_us) return {echo.total_units, 0.0};
+  const double peak_rate = floor_counts_per_us_ * UnitsPerCount * echo.peak_excess;
+  if (time_us >= echo.end_us) return {echo.total_units, 0.0, 0.0};
   const double since_start_us = time_us - echo.start_us;
-  if (since_start_us <= 0.0) return {0, 0.0};
+  if (since_start_us <= 0.0) return {0, 0.0, peak_rate};
   double excess_us, excess;  // the excess rate's integral, in floor-rate microseconds, and the rate
   if (since_start_us < echo.rise_us) {
     excess = echo.peak_excess * since_start_us / echo.rise_us;
@@ -459,7 +461,9 @@ SimBox::Look SimBox::EchoLook(const Echo& echo, double time_us) const {
     excess = echo.peak_excess * (1.0 + fallen);
     excess_us = echo.peak_excess * (0.5 * echo.rise_us - echo.decay_us * fallen);
   }
-  return {ToUnits(floor_counts_per_us_ * excess_us), floor_counts_per_us_ * UnitsPerCount * excess};
+  const double rate = floor_counts_per_us_ * UnitsPerCount * excess;
+  // Rising, it may still reach its peak; decaying, it only falls.
+  return {ToUnits(floor_counts_per_us_ * excess_us), rate, since_start_us < echo.rise_us ? peak_rate : rate};
 }
 
 // Edges per microsecond, at the most, until the next echo starts.
@@ -472,14 +476,25 @@ double SimBox::HighestRatePerUs() const {
 
 // The earliest read that can see the next edge, from the units still missing and the
 // highest rate; each of the sum's rounded parts may be half a unit off.
-double SimBox::NextCheckAfter(std::uint64_t read_us, std::int64_t units) const {
+double SimBox::NextCheckAfter(std::uint64_t read_us, const Look& look) const {
   const std::int64_t rounding_units = 2 + static_cast<std::int64_t>(echoes_.size());
-  const std::int64_t missing_units = ((edges_seen_ + 1) << FixedPointBits) - units - rounding_units;
+  const std::int64_t missing_units = ((edges_seen_ + 1) << FixedPointBits) - look.units - rounding_units;
   const double read = static_cast<double>(read_us);
   if (missing_units <= 0) return read;
-  const double rate_units_per_us = HighestRatePerUs() * UnitsPerCount;
-  if (!(rate_units_per_us > 0.0)) return next_echo_us_;
-  return std::min(read + static_cast<double>(missing_units) / rate_units_per_us, next_echo_us_);
+  // The warp's slope is known up to the end of the next noise node: the rate's top
+  // until then is close to the rate itself, so few reads look before the edge comes.
+  const double box_us = read - power_on_us_;
+  const double node = std::floor(box_us * noise_nodes_per_us_);
+  const auto index = static_cast<std::int64_t>(node);
+  const double slope_here = NoiseNode(index + 1) - NoiseNode(index);
+  const double slope_next = NoiseNode(index + 2) - NoiseNode(index + 1);
+  const double warp_slope = noise_warp_us_ * noise_nodes_per_us_ * std::max({0.0, slope_here, slope_next});
+  const double floor = (1.0 + DriftAmplitudes[0] + DriftAmplitudes[1]) * (1.0 + warp_slope);
+  const double rate_units_per_us =
+      RateBoundMargin * (floor_counts_per_us_ * UnitsPerCount * floor + look.echo_top_units_per_us);
+  const double known_until_us = power_on_us_ + (node + 2.0) * noise_node_us_;
+  if (!(rate_units_per_us > 0.0)) return std::min(next_echo_us_, known_until_us);
+  return std::min({read + static_cast<double>(missing_units) / rate_units_per_us, next_echo_us_, known_until_us});
 }
 
 void SimBox::RetireEndedEchoes(double time_us) {

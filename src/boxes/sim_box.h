@@ -116,6 +116,7 @@ class SimBox final : public SerialPortBackend {
   struct Look {
     std::int64_t units;
     double units_per_us;
+    double echo_top_units_per_us = 0.0;  // the echoes' rate can only fall below this until the next one starts
   };
   Look LookAt(double time_us) const;
   std::int64_t IntegralUnits(double time_us) const;
@@ -124,7 +125,7 @@ class SimBox final : public SerialPortBackend {
   double NoiseNode(std::int64_t node) const;
   Look EchoLook(const Echo& echo, double time_us) const;
   double HighestRatePerUs() const;
-  double NextCheckAfter(std::uint64_t read_us, std::int64_t units) const;
+  double NextCheckAfter(std::uint64_t read_us, const Look& look) const;
 
   void RetireEndedEchoes(double time_us);
   void StartEchoesUpTo(double time_us);
