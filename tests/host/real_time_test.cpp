@@ -45,6 +45,14 @@ TEST(ReadPacer, SpendWaitsAtLeastTheCostsInRealTime) {
   EXPECT_GE(MonotonicNanoseconds() - before_ns, 2'000'000u);
 }
 
+TEST(SleepUntilMonotonic, WaitsForAFutureTargetAndReturnsForAPastOne) {
+  const std::uint64_t before_ns = MonotonicNanoseconds();
+  SleepUntilMonotonic(before_ns + 5'000'000);
+  EXPECT_GE(MonotonicNanoseconds(), before_ns + 5'000'000);
+  SleepUntilMonotonic(before_ns);
+  EXPECT_LT(MonotonicNanoseconds() - before_ns, 1'000'000'000u) << "a past target made the sleep wait";
+}
+
 TEST(LocalDateTimeAt, GivesTheLocalCalendarWithSundayZeroAndHundredths) {
   const std::time_t moment = testing::LocalTime(2003, 1, 5, 10, 30, 7);  // a Sunday
   const LocalDateTime local = LocalDateTimeAt(moment, 456'000'000);
