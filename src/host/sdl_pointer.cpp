@@ -60,10 +60,12 @@ void SdlPointer::OnButton(const SDL_MouseButtonEvent& button) {
   ReportButtons(window_.SurfacePointAtWindow(button.x, button.y));
 }
 
-void SdlPointer::BeforeServiceCall() {
+bool SdlPointer::BeforeServiceCall() {
   const std::uint16_t before = buttons_.Reported();
   buttons_.AfterPoll();
-  if (buttons_.Reported() != before) PointerDeviceButtons(buttons_.Reported());
+  if (buttons_.Reported() == before) return false;
+  PointerDeviceButtons(buttons_.Reported());
+  return true;
 }
 
 void SdlPointer::PollComing() { buttons_.PollTaken(); }

@@ -46,8 +46,9 @@ class SdlPointer {
 
   void OnMotion(const SDL_MouseMotionEvent& motion);
   void OnButton(const SDL_MouseButtonEvent& button);
-  // At the start of every service call, before events are pumped.
-  void BeforeServiceCall();
+  // At the start of every service call, before events are pumped; true when the
+  // reported buttons changed.
+  bool BeforeServiceCall();
   // A pointer poll is about to read the driver (events have been pumped).
   void PollComing();
 

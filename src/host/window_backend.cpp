@@ -28,6 +28,11 @@ namespace {
 constexpr std::uint64_t PumpIntervalNs = 1'000'000;
 // The longest wait for an event, so that a signal's orderly end is seen soon.
 constexpr std::uint32_t LongestEventWaitMs = 50;
+// Service calls in a row with nothing to do (no reads, no event, no key) after
+// which a screen is taken to be waiting for input and each call blocks briefly.
+constexpr std::uint32_t IdleCallsBeforeWaiting = 6;
+// That block: short enough that beeps, pointer moves and an orderly end are seen at once.
+constexpr std::uint32_t IdleWaitMs = 1;
 
 bool StartVideo() {
   const QuietStandardError quiet;
@@ -53,7 +58,10 @@ class WindowBackend final : public PlatformBackend {
   void Delay(std::uint32_t delay_ms) override;
 
   std::uint64_t NowMicroseconds() override { return (MonotonicNanoseconds() - start_ns_) / 1000; }
-  void SpendMicroseconds(std::uint64_t cost_us) override { pacer_.Spend(cost_us); }
+  void SpendMicroseconds(std::uint64_t cost_us) override {
+    busy_since_last_call_ = true;
+    pacer_.Spend(cost_us);
+  }
   LocalDateTime LocalTime() override { return SystemLocalTime(); }
 
   void Sound(unsigned frequency_hz) override { wave_.Start(frequency_hz); }
@@ -66,14 +74,16 @@ class WindowBackend final : public PlatformBackend {
   void Shutdown() override;
 
  private:
+  // Counts this call among those in a row with nothing to do since the previous one.
+  void CountIdleCall(bool buttons_changed);
   void PumpEvents(std::uint64_t now_ns);
   void HandleEvent(const SDL_Event& event);
   void HandleWindowEvent(const SDL_WindowEvent& event);
   void HandleKeyDown(const SDL_KeyboardEvent& event);
   void QueueTypedCodes(const std::vector<std::uint8_t>& codes);
   void PresentIfDue(std::uint64_t now_ns);
-  // Waits at most `timeout_ms` for one event and handles it.
-  void WaitForEvent(std::uint32_t timeout_ms);
+  // Waits at most `timeout_ms` for one event and handles it; false when none came.
+  bool WaitForEvent(std::uint32_t timeout_ms);
   // The wait that keeps a pending frame on time: `longest_ms` or less.
   std::uint32_t WaitBudgetMs(std::uint32_t longest_ms) const;
 
@@ -85,6 +95,8 @@ class WindowBackend final : public PlatformBackend {
   std::uint64_t start_ns_ = MonotonicNanoseconds();
   FrameSchedule frames_;
   std::uint64_t next_pump_ns_ = 0;
+  bool busy_since_last_call_ = false;
+  std::uint32_t idle_calls_ = 0;
   bool video_started_ = false;
 };
 
@@ -114,11 +126,23 @@ void WindowBackend::Shutdown() {
 
 void WindowBackend::OnServiceCall(ServiceCall call) {
   pacer_.Restart();
-  pointer_.BeforeServiceCall();
+  CountIdleCall(pointer_.BeforeServiceCall());
+  // A Delay call waits by itself; a screen polling for input waits here.
+  const bool wait = idle_calls_ >= IdleCallsBeforeWaiting && call != ServiceCall::Delay;
+  const bool quiet_wait = wait && !WaitForEvent(WaitBudgetMs(IdleWaitMs));
   const std::uint64_t now_ns = MonotonicNanoseconds();
+  // A wait that saw no event has just pumped: a second pump would only cost.
+  if (quiet_wait) next_pump_ns_ = now_ns + PumpIntervalNs;
   if (now_ns >= next_pump_ns_) PumpEvents(now_ns);
   PresentIfDue(now_ns);
   if (call == ServiceCall::PointerPoll) pointer_.PollComing();
+}
+
+void WindowBackend::CountIdleCall(bool buttons_changed) {
+  const bool idle = !busy_since_last_call_ && !buttons_changed && KeyQueueEmpty() && !OrderlyEndRequested();
+  busy_since_last_call_ = false;
+  if (!idle) idle_calls_ = 0;
+  else if (idle_calls_ < IdleCallsBeforeWaiting) ++idle_calls_;
 }
 
 void WindowBackend::WaitForInput() {
@@ -139,7 +163,7 @@ void WindowBackend::Delay(std::uint32_t delay_ms) {
     if (now_ns >= deadline_ns) return;
     const auto remaining_ms = static_cast<std::uint32_t>((deadline_ns - now_ns) / 1'000'000);
     if (remaining_ms == 0) {
-      SDL_Delay(0);  // under a millisecond left: yield, then look again
+      SleepUntilMonotonic(deadline_ns);  // under a millisecond left
       continue;
     }
     WaitForEvent(WaitBudgetMs(remaining_ms));
@@ -152,9 +176,11 @@ void WindowBackend::PumpEvents(std::uint64_t now_ns) {
   while (SDL_PollEvent(&event)) HandleEvent(event);
 }
 
-void WindowBackend::WaitForEvent(std::uint32_t timeout_ms) {
+bool WindowBackend::WaitForEvent(std::uint32_t timeout_ms) {
   SDL_Event event;
-  if (SDL_WaitEventTimeout(&event, static_cast<int>(timeout_ms))) HandleEvent(event);
+  if (SDL_WaitEventTimeout(&event, static_cast<int>(timeout_ms)) == 0) return false;
+  HandleEvent(event);
+  return true;
 }
 
 std::uint32_t WindowBackend::WaitBudgetMs(std::uint32_t longest_ms) const {
@@ -163,6 +189,7 @@ std::uint32_t WindowBackend::WaitBudgetMs(std::uint32_t longest_ms) const {
 }
 
 void WindowBackend::HandleEvent(const SDL_Event& event) {
+  busy_since_last_call_ = true;
   switch (event.type) {
     case SDL_QUIT:
       RequestOrderlyEnd();

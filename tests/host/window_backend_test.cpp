@@ -152,6 +152,34 @@ TEST_F(OffscreenWindowBackend, RegisterReadsCostTheirTimeInRealTime) {
   EXPECT_GE(MillisecondsSince(start), 20.0);
 }
 
+TEST_F(OffscreenWindowBackend, AnIdleRunOfServiceCallsBlocksButReadsBetweenThemDoNot) {
+  Clock::time_point start = Clock::now();
+  for (int call = 0; call < 200; ++call) {
+    KeyPressed();
+    Backend().SpendMicroseconds(1);
+  }
+  EXPECT_LT(MillisecondsSince(start), 100.0) << "service calls between register reads were slowed";
+
+  start = Clock::now();
+  for (int call = 0; call < 200; ++call) KeyPressed();
+  EXPECT_GE(MillisecondsSince(start), 100.0) << "a screen polling for a key does not block";
+}
+
+TEST_F(OffscreenWindowBackend, RegisterReadsSleepRatherThanSpin) {
+  const auto cpu_ms = [] {
+    timespec now{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
+    return static_cast<double>(now.tv_sec) * 1e3 + static_cast<double>(now.tv_nsec) / 1e6;
+  };
+  const double cpu_before_ms = cpu_ms();
+  const Clock::time_point start = Clock::now();
+  Backend().SpendMicroseconds(20'000);
+  const double wall_ms = MillisecondsSince(start);
+  const double cpu_spent_ms = cpu_ms() - cpu_before_ms;
+  EXPECT_GE(wall_ms, 20.0);
+  EXPECT_LT(cpu_spent_ms, wall_ms / 4) << "20 ms of reads took " << cpu_spent_ms << " ms of CPU";
+}
+
 TEST_F(OffscreenWindowBackend, LocalTimeIsTheSystemClocks) {
   const std::time_t before = std::time(nullptr);
   const LocalDateTime now = Backend().LocalTime();
