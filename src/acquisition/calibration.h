@@ -9,6 +9,10 @@
 
 namespace quarne {
 
+// Above this no search ends: its hard limit and one window's largest step. A stored
+// count beyond it can only come from a damaged configuration.
+constexpr double HighestCalibratedCount = 60000.0 + 1000.0 + 100.0 + 1.0;
+
 // The count back to 128 and a fresh coarse window.
 void StartCalibrationSearch(StationState& state);
 // A calibration sample joins the window; SampleIndex moves on.

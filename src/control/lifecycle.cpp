@@ -2,6 +2,7 @@
 
 #include <optional>
 
+#include "acquisition/calibration.h"
 #include "acquisition/sampling.h"
 #include "control/acquisition_loop.h"
 #include "control/calibration_run.h"
@@ -9,6 +10,7 @@
 #include "control/exit_screen.h"
 #include "files/config_file.h"
 #include "files/day_file.h"
+#include "files/monthly_report.h"
 #include "files/raw_recording.h"
 #include "machine/delay.h"
 #include "machine/graphics.h"
@@ -85,6 +87,9 @@ LifecycleStep Acquire(StationState& state, AcquisitionEntry entry) {
       case AcquisitionOutcome::Restart:
         return LifecycleStep::RestartFromScratch;
       case AcquisitionOutcome::Com:
+        // The hour's count so far is written, so the next run resumes it.
+        UpdateDayFile(state);
+        BuildMonthlyReport();
         return LifecycleStep::RestartForPort;
       case AcquisitionOutcome::Recalibrate:
         if (const auto step = AfterCalibration(state, Recalibration(state))) return *step;
@@ -128,6 +133,8 @@ LifecycleStep StartRun(StationState& state) {
   if (state.Threshold == 0) state.Threshold = DefaultThreshold;
   if (const auto step = SettlePort(state)) return *step;
   state.PortBase = PortBaseOfName(state.PortName);
+  // A count no calibration can give is refused as a failed calibration is.
+  if (!(state.SamplingCount <= HighestCalibratedCount)) return InterfaceErrorPath(state);
   bool calibrated = false;
   if (state.SamplingCount <= CalibrationSkipLimit) {
     if (const auto step = AfterCalibration(state, FullCalibration(state))) return *step;

@@ -57,6 +57,20 @@ TEST(ComCommand, KeepsTheLanguageAsksThePortAndLeavesTheOldPortPowered) {
             (std::vector<std::string>{"COM2", "   645", "10", "NO FILE", "0", "0", "GB"}));
 }
 
+TEST(ComCommand, KeepsTheHoursCountThroughThePortScreen) {
+  Station station(ConfigText(Settings{}));
+  const std::string echoes = "1=" + station.Box("echoes.bin", EchoEveryBlockBytes());
+  const std::string other = "2=" + station.Box("calibrating.bin", FifthEdgeBytes());
+  const ScenarioRun run =
+      station.Run(Morning, "20 key .\n21 key 2\n40 shot after.png\n41 click 195 30\n", {echoes, other});
+  ASSERT_EQ(run.exit_status, 0) << run.err;
+  const std::string hour = HourCount(station.Read("05012003.sta"), 10);
+  ASSERT_NE(hour, "?");
+  EXPECT_GT(std::stoi(hour), 100) << "every block on COM1 was an echo";
+  const Shot after(station / "after.png");
+  EXPECT_TRUE(after.ShowsText(325, 330, "Detected Echoe(s) : " + hour, Black)) << "the count went on from there";
+}
+
 TEST(Keys, OfTwoKeysTypedDuringOneSampleOnlyTheSecondIsACommand) {
   Station station(ConfigText(Settings{}));
   const ScenarioRun run = station.Run(Morning, "2 key . x\n3 click 195 30\n", {SteadyBox(station)});

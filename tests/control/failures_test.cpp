@@ -50,6 +50,19 @@ TEST(InterfaceError, ExplainsTheCausesThenTheWaitingKeyChoosesTheLanguage) {
   EXPECT_GE(run.Count("pointer place 320 300"), 2) << "error screen and port screen";
 }
 
+// No calibration ends above about 61,000 reads: a larger stored count is a damaged
+// file, and sampling with it would take longer than any stop can wait.
+TEST(InterfaceError, ACountNoCalibrationCanGiveIsRefusedAsAFailedOne) {
+  Station station(ConfigText(Settings{.sampling_count = "1E20"}));
+  const ScenarioRun run =
+      station.Run(Morning, "5 shot error.png\n6 close\n", {"1=" + station.Box("steady.bin", HalfEdgeBytes())});
+  ASSERT_EQ(run.exit_status, 0) << run.err;
+  const Shot error(station / "error.png");
+  EXPECT_TRUE(error.ShowsText(38, 130, "NO INTERFACE on your COM port ?", Red));
+  EXPECT_EQ(station.Read("QNC.CFG"), "*\r\n") << "the next start asks for the language and the port";
+  EXPECT_TRUE(station.Has("05012003.sta")) << "the day stays the day it is";
+}
+
 // The same path called in process, to look at the files while the screen waits.
 TEST(InterfaceError, EmptiesTheConfigurationWhileItWaits) {
   TempFolder folder(true);
