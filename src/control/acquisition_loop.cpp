@@ -12,6 +12,7 @@
 #include "machine/graphics.h"
 #include "machine/keyboard.h"
 #include "station/key_codes.h"
+#include "screen/calibration_screen.h"
 #include "screen/main_screen.h"
 #include "screen/pointer_input.h"
 #include "screen/readouts.h"
@@ -21,6 +22,8 @@
 namespace quarne {
 
 namespace {
+
+constexpr std::int16_t LowFluxBlocksBeforeRecalibration = 3;
 
 void ReadClockHour(StationState& state) { state.ClockHour = GetTime().hour; }
 
@@ -56,6 +59,24 @@ void StartTrace(StationState& state) {
 void ShowAcquisitionInProgress(const StationState& state) {
   DrawAcquisitionLabels(state);
   DrawAcquisitionMessage(state);
+}
+
+// A recalibration made on a loud echo leaves the noise far below the reference once
+// the echo is gone, and faint echoes unheard: a few such blocks in a row call for
+// another. The watch ends after enough blocks at the level.
+bool FellBackAfterRecalibration(StationState& state) {
+  if (state.RecalibrationWatchBlocks <= 0) return false;
+  // A block with no pulse at all neither counts nor breaks a run of low ones.
+  if (state.FluxText == "0" && state.Midrange == 0) return false;
+  if (state.Flux >= ReferenceLevel / 2) {
+    state.LowFluxBlocks = 0;
+    --state.RecalibrationWatchBlocks;
+    return false;
+  }
+  if (++state.LowFluxBlocks < LowFluxBlocksBeforeRecalibration) return false;
+  state.RecalibrationWatchBlocks = 0;
+  state.LowFluxBlocks = 0;
+  return true;
 }
 
 bool ClockPollDue(StationState& state) {
@@ -117,6 +138,10 @@ std::optional<AcquisitionOutcome> BlockEnd(StationState& state) {
   if (state.RecalibrationRequest) {
     // SampleIndex stays at BlockLength: the calibration trace wraps at once.
     state.RecalibrationRequest = false;
+    return AcquisitionOutcome::Recalibrate;
+  }
+  if (FellBackAfterRecalibration(state)) {
+    ShowRecalibrationAgainNotice(state);
     return AcquisitionOutcome::Recalibrate;
   }
   if (ClockPollDue(state)) {

@@ -8,6 +8,9 @@
 
 namespace quarne {
 
+// Blocks at the reference level after which a recalibration is trusted.
+constexpr std::int16_t RecalibrationWatchLength = 60;
+
 struct AcquisitionEntry {
   // A calibration (or the language screen) painted over the readout panels.
   bool redraw_readout_panels = false;
@@ -24,7 +27,8 @@ AcquisitionOutcome RunAcquisition(StationState& state);
 // One pass: a sample, the block end when the block is complete, the commands, the keys.
 std::optional<AcquisitionOutcome> AcquisitionPass(StationState& state);
 // Analysis, clock read every ClockPollBlocks blocks, change of hour, trace cleared,
-// signal-lost test. Recalibrate when the block saturated.
+// signal-lost test. Recalibrate when the block saturated, or when the blocks after a
+// recalibration sat far below the reference level.
 std::optional<AcquisitionOutcome> BlockEnd(StationState& state);
 
 }  // namespace quarne

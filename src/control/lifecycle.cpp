@@ -34,6 +34,8 @@ constexpr std::int16_t DefaultThreshold = 10;
 
 void ResetRunState(StationState& state) {
   state.RecalibrationRequest = false;
+  state.RecalibrationWatchBlocks = 0;
+  state.LowFluxBlocks = 0;
   state.BurstSetting = 0;
   state.EchoCount = 0;
   state.BlockLength = 255;
@@ -93,6 +95,8 @@ LifecycleStep Acquire(StationState& state, AcquisitionEntry entry) {
         return LifecycleStep::RestartForPort;
       case AcquisitionOutcome::Recalibrate:
         if (const auto step = AfterCalibration(state, Recalibration(state))) return *step;
+        state.RecalibrationWatchBlocks = RecalibrationWatchLength;
+        state.LowFluxBlocks = 0;
         entry = {.redraw_readout_panels = true, .after_recalibration = true};
         break;
     }

@@ -51,6 +51,13 @@ void RedrawCalibrationTrace(const StationState& state) {
   SetColor(Red);
 }
 
+void ShowRecalibrationAgainNotice(const StationState& state) {
+  ClearStatusLine();
+  SetColor(Black);
+  OutTextXY(StatusMessageAt.x, StatusMessageAt.y, InLanguage(state, main_screen_texts::RecalibratingAgain));
+  SetColor(Red);
+}
+
 void ClearCalibrationScreen(const StationState& state) {
   ClearTracePanel();
   SetColor(Cyan);

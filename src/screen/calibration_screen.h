@@ -12,6 +12,8 @@ void DrawCalibrationScreen(const StationState& state);
 void ShowSamplingCount(const StationState& state);
 // An empty panel again with the reference line and the wait text; red current.
 void RedrawCalibrationTrace(const StationState& state);
+// In the status line: the signal fell back after a recalibration and another starts.
+void ShowRecalibrationAgainNotice(const StationState& state);
 // The empty panel and the legend erased in cyan.
 void ClearCalibrationScreen(const StationState& state);
 

@@ -55,6 +55,9 @@ constexpr Bilingual SignalLostTrace{"PERTE DU SIGNAL !", "Input signal lost ! "}
 constexpr Bilingual CalibrationWaitText{"Patientez S.V.P", "Wait Please... "};
 constexpr Bilingual SamplingAdjustmentLabel{"Réglage de l'échantillonnage (Max 60000) : ",
                                             "Sampling Adjustment           (Max 60000) : "};
+// After a recalibration made during a loud echo, once the echo is gone.
+constexpr Bilingual RecalibratingAgain{"Signal retombé après un écho fort : nouveau réglage",
+                                       "Signal fell back after a strong echo: adjusting again"};
 constexpr Bilingual ReferenceLegend{"◄ Niveau de Référence", "◄ Reference Level"};
 
 }  // namespace quarne::main_screen_texts

@@ -40,7 +40,7 @@ struct StationState {
 
   // Sampling and trace
   double PollCounter = 0.0;
-  std::array<std::uint16_t, 256> StatusTally{};  // also the block analysis' scratch table
+  std::array<std::uint16_t, 256> StatusTally{};
   std::int16_t Sample = 0;
   std::array<std::int16_t, SampleBlockCapacity> SampleBlock{};
   std::int16_t BlockLength = 255;
@@ -64,6 +64,10 @@ struct StationState {
   ShortText FluxText;
   std::int16_t EchoCount = 0;
   bool RecalibrationRequest = false;
+  // After a recalibration: how many more blocks at the reference level end the
+  // watch, and how many blocks in a row sat far below it.
+  std::int16_t RecalibrationWatchBlocks = 0;
+  std::int16_t LowFluxBlocks = 0;
 
   // Acquisition loop and clock
   std::int16_t BlocksSinceClockRead = 0;
