@@ -86,7 +86,7 @@ bool ClockPollDue(StationState& state) {
 
 void ChangeOfHour(StationState& state) {
   UpdateDayFile(state);
-  BuildMonthlyReport();
+  BuildMonthlyReportsAfterWriting(state);
   StartHour(state);
   state.EchoCount = 0;
 }

@@ -2,11 +2,13 @@
 
 #include <cstdio>
 #include <span>
+#include <string>
 
 #include "acquisition/block_statistics.h"
 #include "acquisition/sampling.h"
 #include "files/raw_recording.h"
 #include "machine/graphics.h"
+#include "machine/trace.h"
 #include "screen/distribution_panel.h"
 #include "screen/hour_chart.h"
 #include "screen/readouts.h"
@@ -33,8 +35,16 @@ void KeepStatistics(StationState& state, const BlockStatistics& stats) {
   state.FluxText = digits;
 }
 
+void TraceCountedEcho(const StationState& state) {
+  std::string line = "echo ";
+  line.append(state.DayStamp.view());
+  line += " " + std::to_string(state.CurrentHour) + " " + std::to_string(state.EchoCount);
+  TraceEvent(line);
+}
+
 void CountEcho(StationState& state) {
   ++state.EchoCount;
+  if (TraceOpen()) TraceCountedEcho(state);
   if (state.RawRecording) WriteEchoIndexLine(state);
   DrawEchoCountReadout(state);
   UpdateHourBar(state);

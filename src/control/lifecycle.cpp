@@ -91,7 +91,7 @@ LifecycleStep Acquire(StationState& state, AcquisitionEntry entry) {
       case AcquisitionOutcome::Com:
         // The hour's count so far is written, so the next run resumes it.
         UpdateDayFile(state);
-        BuildMonthlyReport();
+        BuildMonthlyReportsAfterWriting(state);
         return LifecycleStep::RestartForPort;
       case AcquisitionOutcome::Recalibrate:
         if (const auto step = AfterCalibration(state, Recalibration(state))) return *step;

@@ -154,7 +154,7 @@ void BackUpAndClearDayFile(const StationState& state) {
 
 void ExitDayFileUpdate(const StationState& state, bool always_write) {
   if (always_write || !EndSkipsDayFileUpdate(state)) UpdateDayFile(state);
-  BuildMonthlyReport();
+  BuildMonthlyReportsAfterWriting(state);
 }
 
 }  // namespace quarne

@@ -55,6 +55,25 @@ void AppendDayRow(std::string& report, int day, std::string_view month_text, std
   report.append(LineEnd);
 }
 
+void BuildReportOf(int month, int year) {
+  const std::string month_text = TwoDigitText(month);
+  const std::string year_text = DecimalText(year);
+  std::string report(MonthAbbreviation(month));
+  report.append(HourColumns).append(LineEnd);
+  for (int day = 1; day <= DaysInReport; ++day) AppendDayRow(report, day, month_text, year_text);
+  ReplaceFile(MonthlyReportName(month_text, year_text), report);
+}
+
+// The value of a text of decimal digits; 0 for any other text.
+int CountOfDigits(std::string_view text) {
+  int value = 0;
+  for (const char c : text) {
+    if (c < '0' || c > '9') return 0;
+    value = value * 10 + (c - '0');
+  }
+  return value;
+}
+
 }  // namespace
 
 std::string MonthlyReportName(std::string_view month_text, std::string_view year_text) {
@@ -64,12 +83,14 @@ std::string MonthlyReportName(std::string_view month_text, std::string_view year
 
 void BuildMonthlyReport() {
   const DosDate date = GetDate();
-  const std::string month_text = TwoDigitText(date.month);
-  const std::string year_text = DecimalText(date.year);
-  std::string report(MonthAbbreviation(date.month));
-  report.append(HourColumns).append(LineEnd);
-  for (int day = 1; day <= DaysInReport; ++day) AppendDayRow(report, day, month_text, year_text);
-  ReplaceFile(MonthlyReportName(month_text, year_text), report);
+  BuildReportOf(date.month, date.year);
+}
+
+void BuildMonthlyReportsAfterWriting(const StationState& state) {
+  const DosDate date = GetDate();
+  const int month = CountOfDigits(state.MonthText), year = CountOfDigits(state.YearText);
+  if (month >= 1 && month <= 12 && (month != date.month || year != date.year)) BuildReportOf(month, year);
+  BuildReportOf(date.month, date.year);
 }
 
 }  // namespace quarne

@@ -82,12 +82,15 @@ TEST(ChangeOfHour, MidnightWritesHour23IntoTheDayThatEnded) {
   EXPECT_EQ(ReportCellOf(report, 6, 0), ReportCell(HourCount(new_day, 0)));
 }
 
-TEST(ChangeOfHour, LastHourOfAMonthBuildsTheNewMonthsReport) {
+TEST(ChangeOfHour, LastHourOfAMonthReachesItsReportAndTheNewMonthsIsBuilt) {
   Station station;
   const ScenarioRun run = RunAcrossChange(station, "2003-01-31T23:59:58", 0);
   ASSERT_EQ(run.exit_status, 0) << run.err;
-  EXPECT_GE(std::stoi(HourCount(station.Read("31012003.sta"), 23)), 10);
-  EXPECT_FALSE(station.Has("RMOB0103.txt")) << "January's report is not built after its last hour";
+  const std::string last_hour = HourCount(station.Read("31012003.sta"), 23);
+  EXPECT_GE(std::stoi(last_hour), 10);
+  const std::string january = station.Read("RMOB0103.txt");
+  ASSERT_EQ(SplitCrLfLines(january).size(), 32u) << "January's report is built after its last hour";
+  EXPECT_EQ(ReportCellOf(january, 31, 23), ReportCell(last_hour));
   const std::string report = station.Read("RMOB0203.txt");
   ASSERT_EQ(SplitCrLfLines(report).size(), 32u);
   EXPECT_EQ(report.substr(0, 9), "feb| 00h|");

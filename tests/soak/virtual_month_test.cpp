@@ -1,0 +1,149 @@
+// A virtual month on the simulated sky, across every midnight and a change of month:
+// every hour's count in the day files is the number of echoes the station counted
+// in it, the monthly reports hold the day files' counts, and the process's memory
+// and open files stay flat.
+
+#include <gtest/gtest.h>
+
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "support/test_support.h"
+
+namespace quarne {
+namespace {
+
+using testing::ReadFile;
+using testing::SplitCrLfLines;
+using testing::TempFolder;
+
+constexpr int Days = 31;
+
+struct ProcessUse {
+  long rss_kb = 0;
+  int open_files = 0;
+};
+
+ProcessUse UseOf(pid_t pid) {
+  ProcessUse use;
+  std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+  for (std::string line; std::getline(status, line);)
+    if (line.rfind("VmRSS:", 0) == 0) use.rss_kb = std::stol(line.substr(6));
+  std::error_code error;
+  for (auto it = std::filesystem::directory_iterator("/proc/" + std::to_string(pid) + "/fd", error);
+       !error && it != std::filesystem::directory_iterator(); it.increment(error))
+    ++use.open_files;
+  return use;
+}
+
+// Runs the station for the month, looking at its memory and open files as it goes.
+std::vector<ProcessUse> RunMonth(const std::filesystem::path& folder) {
+  const pid_t child = fork();
+  if (child == 0) {
+    if (chdir(folder.c_str()) != 0) _exit(126);
+    std::freopen("/dev/null", "w", stdout);
+    execl(QUARNE_BINARY, QUARNE_BINARY, "--headless", "--start", "2003-01-16T00:00:00", "--com",
+          "1=sim:seed=31,echoes=200", "--script", "script", "--trace", "trace", static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  std::vector<ProcessUse> uses;
+  int status = 0;
+  while (waitpid(child, &status, WNOHANG) == 0) {
+    const ProcessUse use = UseOf(child);
+    if (use.rss_kb > 0) uses.push_back(use);
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+  }
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the station ended in order";
+  return uses;
+}
+
+// "echo DDMMYYYY HOUR N" lines of the trace: the echoes counted, by day and hour.
+std::map<std::string, std::map<int, int>> CountedEchoes(const std::string& trace) {
+  std::map<std::string, std::map<int, int>> counted;
+  std::istringstream lines(trace);
+  for (std::string line; std::getline(lines, line);) {
+    std::istringstream words(line);
+    std::string time, event, day;
+    int hour = 0, number = 0;
+    if (!(words >> time >> event) || event != "echo") continue;
+    words >> day >> hour >> number;
+    int& count = counted[day][hour];
+    EXPECT_EQ(number, count + 1) << line << ": the echoes of an hour are numbered in turn";
+    count = number;
+  }
+  return counted;
+}
+
+std::string TwoDigits(int n) { return (n < 10 ? "0" : "") + std::to_string(n); }
+
+std::string ReportCell(const std::string& count) {
+  if (count == "?") return "??? ";
+  std::string cell = count.size() == 1 ? " " + count + "  " : count.size() == 2 ? " " + count + " " : count;
+  return cell.size() == 3 ? cell + " " : cell;
+}
+
+TEST(VirtualMonth, DayFilesHoldTheEchoesCountedAndReportsTheDayFiles) {
+  TempFolder folder;
+  testing::WriteFile(folder / "QNC.CFG", "COM1\r\n 12566\r\n10\r\nNO FILE\r\n0\r\n0\r\nGB\r\n");
+  testing::WriteFile(folder / "sauve", "");
+  testing::WriteFile(folder / "script", std::to_string(Days * 24 * 3600 + 600) + " close\n");
+  const std::vector<ProcessUse> uses = RunMonth(folder.path());
+
+  const auto counted = CountedEchoes(ReadFile(folder / "trace"));
+  int day_files = 0, total = 0;
+  std::map<std::string, std::vector<std::string>> report_rows;  // RMOBMMYY.txt -> its lines
+  for (int offset = 0; offset <= Days; ++offset) {
+    std::tm date{};
+    date.tm_year = 103, date.tm_mon = 0, date.tm_mday = 16 + offset, date.tm_hour = 12;
+    std::mktime(&date);
+    const std::string stamp = TwoDigits(date.tm_mday) + TwoDigits(date.tm_mon + 1) + "2003";
+    const auto day_file = folder / (stamp + ".sta");
+    ASSERT_TRUE(std::filesystem::exists(day_file)) << stamp;
+    ++day_files;
+    const std::vector<std::string> lines = SplitCrLfLines(ReadFile(day_file));
+    ASSERT_EQ(lines.size(), 24u) << stamp;
+    const std::string report = "RMOB" + TwoDigits(date.tm_mon + 1) + "03.txt";
+    if (!report_rows.count(report)) report_rows[report] = SplitCrLfLines(ReadFile(folder / report));
+    for (int hour = 0; hour < 24; ++hour) {
+      const std::string& line = lines[static_cast<std::size_t>(hour)];
+      const std::string count = line.substr(line.find(';') + 1);
+      const bool ran = offset < Days || hour == 0;  // the month ends ten minutes after midnight
+      if (!ran) {
+        EXPECT_EQ(count, "?") << stamp << " " << hour;
+        continue;
+      }
+      const auto day = counted.find(stamp);
+      const int echoes = day == counted.end() || !day->second.count(hour) ? 0 : day->second.at(hour);
+      EXPECT_EQ(count, std::to_string(echoes)) << stamp << " hour " << hour;
+      total += echoes;
+      const auto& rows = report_rows[report];
+      ASSERT_GT(rows.size(), static_cast<std::size_t>(date.tm_mday)) << report;
+      EXPECT_EQ(rows[static_cast<std::size_t>(date.tm_mday)].substr(4 + 5 * static_cast<std::size_t>(hour), 4),
+                ReportCell(count))
+          << report << " day " << date.tm_mday << " hour " << hour;
+    }
+  }
+  EXPECT_EQ(day_files, Days + 1);
+  EXPECT_GT(total, 20 * 24 * Days) << "the sky of 200 echoes an hour gives a good share of them";
+
+  ASSERT_GE(uses.size(), 4u) << "the month ran long enough to be looked at";
+  const ProcessUse early = uses[uses.size() / 10], late = uses.back();
+  EXPECT_EQ(late.open_files, early.open_files) << "no file left open";
+  EXPECT_LT(late.rss_kb - early.rss_kb, 1024) << early.rss_kb << " kB early, " << late.rss_kb << " kB late";
+  std::printf("[ soak ] %d echoes over %d days; %ld kB resident, %d files open\n", total, Days, late.rss_kb,
+              late.open_files);
+}
+
+}  // namespace
+}  // namespace quarne
