@@ -1,18 +1,26 @@
 #include "files/safe_file_write.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
+#include <filesystem>
+#include <optional>
+#include <system_error>
 
 #include "files/file_errors.h"
+#include "station/station_state.h"
 
 namespace quarne {
 
 namespace {
 
 constexpr mode_t NewFileMode = 0666;  // the umask decides, as for any new file
+constexpr mode_t PermissionBits = 0777;
+constexpr std::string_view TemporarySuffix = ".tmp";
 
 // Removes the temporary file and stops, with the cause of the failure that led here.
 [[noreturn]] void AbandonReplacement(const std::string& temporary, std::string_view name) {
@@ -45,9 +53,69 @@ bool FlushCurrentFolder() {
   return flushed;
 }
 
+// The permission bits of the file to be replaced; nothing when there is none yet.
+std::optional<mode_t> PermissionsToKeep(const std::string& target, std::string_view name) {
+  struct stat status {};
+  if (stat(target.c_str(), &status) != 0) {
+    if (errno == ENOENT) return std::nullopt;
+    FileWriteFailed(name);
+  }
+  return status.st_mode & PermissionBits;
+}
+
+int OpenTemporary(const std::string& temporary) {
+  const int descriptor = open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, NewFileMode);
+  if (descriptor >= 0 || (errno != EACCES && errno != EPERM)) return descriptor;
+  // A stale temporary that may not be written (another user's, or made read-only)
+  // is in the way only by its name.
+  const int cause = errno;
+  if (unlink(temporary.c_str()) != 0) {
+    errno = cause;
+    return -1;
+  }
+  return open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, NewFileMode);
+}
+
+// Set on the descriptor, so the umask cannot narrow them and no name is looked up
+// again; only on a regular file, never on whatever a name put in the way leads to.
+bool KeepPermissions(int descriptor, mode_t permissions) {
+  struct stat status {};
+  if (fstat(descriptor, &status) != 0) return false;
+  return !S_ISREG(status.st_mode) || fchmod(descriptor, permissions) == 0;
+}
+
+bool AllDigits(std::string_view text) {
+  return std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
+}
+
+// `stem` with `digits` digits after `prefix` and then `suffix`.
+bool Matches(std::string_view stem, std::string_view prefix, std::size_t digits, std::string_view suffix) {
+  if (stem.size() != prefix.size() + digits + suffix.size()) return false;
+  return stem.starts_with(prefix) && stem.ends_with(suffix) && AllDigits(stem.substr(prefix.size(), digits));
+}
+
+// `name` is what ReplaceFile would write for one of the station's rewritten files.
+bool IsStationTemporary(std::string_view name) {
+  if (!name.ends_with(TemporarySuffix)) return false;
+  const std::string_view stem = name.substr(0, name.size() - TemporarySuffix.size());
+  return stem == ConfigFileName || stem == LastDayFileName || Matches(stem, "", 8, ".sta") ||
+         Matches(stem, "", 8, ".$$$") || Matches(stem, "RMOB", 4, ".txt");
+}
+
 }  // namespace
 
-std::string TemporaryNameFor(std::string_view name) { return std::string(name) + ".tmp"; }
+int RemoveStaleTemporaries() {
+  int removed = 0;
+  std::error_code error;
+  for (std::filesystem::directory_iterator entry(".", error), end; !error && entry != end; entry.increment(error)) {
+    if (!IsStationTemporary(entry->path().filename().native())) continue;
+    if (entry->is_directory(error)) continue;
+    if (unlink(entry->path().c_str()) == 0) ++removed;
+  }
+  return removed;
+}
+
+std::string TemporaryNameFor(std::string_view name) { return std::string(name) + std::string(TemporarySuffix); }
 
 void ReplaceFile(std::string_view name, std::string_view bytes) {
   const std::string target(name);
@@ -55,9 +123,11 @@ void ReplaceFile(std::string_view name, std::string_view bytes) {
   // A file that may not be written is refused, as truncating it in place would be;
   // the rename alone would replace it.
   if (faccessat(AT_FDCWD, target.c_str(), W_OK, AT_EACCESS) != 0 && errno != ENOENT) FileWriteFailed(name);
-  const int descriptor = open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, NewFileMode);
+  const std::optional<mode_t> permissions = PermissionsToKeep(target, name);
+  const int descriptor = OpenTemporary(temporary);
   if (descriptor < 0) FileWriteFailed(name);
-  if (!WriteAll(descriptor, bytes) || fsync(descriptor) != 0) {
+  const bool kept = !permissions || KeepPermissions(descriptor, *permissions);
+  if (!kept || !WriteAll(descriptor, bytes) || fsync(descriptor) != 0) {
     const int cause = errno;
     close(descriptor);
     errno = cause;

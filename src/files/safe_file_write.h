@@ -9,11 +9,23 @@ namespace quarne {
 
 // `name` (in the current folder) holds `bytes` afterwards. They are written to a
 // temporary file beside it, flushed to disk, renamed over the old file, and the
-// folder is flushed. A failure stops the program with the run-time error that fits,
-// naming `name`; the old file is then untouched and the temporary file removed.
+// folder is flushed. The new file keeps the permission bits of the file it replaces;
+// a file that did not exist gets those of any new file (0666 less the umask). A
+// temporary file a killed run left under the same name is overwritten, or removed
+// first when it may not be written. A failure stops the program with the run-time
+// error that fits, naming `name`; the old file is then untouched and the temporary
+// file removed.
 void ReplaceFile(std::string_view name, std::string_view bytes);
 
 // The temporary file ReplaceFile writes for `name`.
 std::string TemporaryNameFor(std::string_view name);
+
+// Deletes, from the current folder, the temporary files that a run killed in the
+// middle of a rewrite left behind: those of QNC.CFG and "sauve", and of the day
+// files, their backups and the monthly reports by their exact patterns
+// (DDMMYYYY.sta.tmp, DDMMYYYY.$$$.tmp, RMOBMMYY.txt.tmp). Nothing else is touched,
+// and a temporary that cannot be removed is left (the next rewrite overwrites it).
+// Meant for start-up, before the first file is read; gives how many it removed.
+int RemoveStaleTemporaries();
 
 }  // namespace quarne
