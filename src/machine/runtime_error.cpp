@@ -48,7 +48,9 @@ int RunTimeErrorCodeForErrno(int error_number, int fallback) {
   }
 }
 
-void RunTimeError(int code, std::string_view file) {
+void RunTimeError(int code, std::string_view file) { RunTimeError(code, file, {}); }
+
+void RunTimeError(int code, std::string_view file, std::string_view advice) {
   if (GraphicsActive()) CloseGraph();
   FlushTextScreen();
   const std::string_view what = RunTimeErrorText(code);
@@ -58,6 +60,7 @@ void RunTimeError(int code, std::string_view file) {
     std::fprintf(stderr, "Runtime error %d: %.*s: %.*s\n", code, static_cast<int>(what.size()),
                  what.data(), static_cast<int>(file.size()), file.data());
   }
+  if (!advice.empty()) std::fprintf(stderr, "%.*s\n", static_cast<int>(advice.size()), advice.data());
   EndProcess(code);
 }
 

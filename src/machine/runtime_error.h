@@ -25,6 +25,8 @@ std::string_view RunTimeErrorText(int code);
 int RunTimeErrorCodeForErrno(int error_number, int fallback);
 
 [[noreturn]] void RunTimeError(int code, std::string_view file);
+// The same, with a line of `advice` printed after the message.
+[[noreturn]] void RunTimeError(int code, std::string_view file, std::string_view advice);
 
 // The orderly end of the process: text screen to standard output, "exit CODE"
 // traced, backend shut down.

@@ -105,6 +105,30 @@ INSTANTIATE_TEST_SUITE_P(
                       BadCommandLine{{"--script", "s.txt"}, "--headless"},
                       BadCommandLine{{"--headless", "--script", "missing.txt"}, "missing.txt"}));
 
+TEST(ProgramStart, AnEmptyFolderStopsWithError2AndSaysHowToStartAStationThere) {
+  TempFolder folder;
+  const ProgramRun run = RunQuarne({"--headless"}, folder.path());
+  EXPECT_EQ(run.exit_status, 2);
+  const std::string error = "Runtime error 2: File not found: QNC.CFG\n";
+  const std::string advice = "To start a station here, create the two empty files: : > QNC.CFG && : > sauve\n";
+  ASSERT_TRUE(run.err.ends_with(error + advice)) << run.err;
+  EXPECT_EQ(std::filesystem::exists(folder / "QNC.CFG"), false) << "nothing is made for the user";
+}
+
+TEST(ProgramStart, TheAdviceWorks) {
+  TempFolder folder;
+  const ProgramRun refused = RunQuarne({"--headless"}, folder.path());
+  ASSERT_EQ(refused.exit_status, 2);
+  const std::size_t command = refused.err.rfind(": : > ");
+  ASSERT_NE(command, std::string::npos) << refused.err;
+  const std::string line = refused.err.substr(command + 2);
+  ASSERT_EQ(std::system(("cd '" + folder.path().string() + "' && " + line).c_str()), 0) << line;
+  WriteFile(folder / "script.txt", "0.1 close\n");
+  const ProgramRun run = RunQuarne({"--headless", "--script", "script.txt"}, folder.path());
+  EXPECT_FALSE(Contains(run.err, "Runtime error")) << run.err;
+  EXPECT_FALSE(Contains(run.err, "To start a station")) << run.err;
+}
+
 TEST(ProgramScript, ABadLineStopsBeforeStartUpNamingTheFileAndTheLine) {
   TempFolder folder;
   const ProgramRun run = RunScript(folder, "# fine\n0.1 key Esc\n0.2 shout a.png\n", {"--trace", "t.txt"});

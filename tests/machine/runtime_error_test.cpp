@@ -39,6 +39,13 @@ TEST(RunTimeErrorDeathTest, StopsWithTheMessageAndTheCodeAsExitStatus) {
   EXPECT_EXIT(RunTimeError(2, "sauve"), ExitedWithCode(2), "Runtime error 2: File not found: sauve");
 }
 
+TEST(RunTimeErrorDeathTest, AdviceIsOneLineAfterTheMessage) {
+  testing::FreshHeadlessMachine();
+  EXPECT_EXIT(RunTimeError(2, "sauve", "Make one."), ExitedWithCode(2),
+              "^Runtime error 2: File not found: sauve\nMake one\\.\n$");
+  EXPECT_EXIT(RunTimeError(2, "sauve", ""), ExitedWithCode(2), "^Runtime error 2: File not found: sauve\n$");
+}
+
 TEST(RunTimeErrorDeathTest, TracesTheExitAtTheVirtualTime) {
   testing::TempFolder folder;
   const auto trace = folder / "trace.txt";
