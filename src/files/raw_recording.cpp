@@ -10,6 +10,7 @@
 #include "files/config_file.h"
 #include "files/day_file.h"
 #include "files/file_errors.h"
+#include "files/file_system_calls.h"
 #include "files/number_text.h"
 #include "machine/runtime_error.h"
 
@@ -42,15 +43,15 @@ std::string EchoIndexLine(const StationState& state) {
 
 void AppendToEchoIndex(const StationState& state, std::string_view line) {
   const std::string name = state.EchoIndexFile.str();
-  const int index = open(name.c_str(), O_WRONLY | O_APPEND | O_CLOEXEC);
+  const int index = FileCalls().open(name.c_str(), O_WRONLY | O_APPEND | O_CLOEXEC, 0);
   if (index < 0) FileWriteFailed(state.EchoIndexFile);
   while (!line.empty()) {
-    const ssize_t written = write(index, line.data(), line.size());
+    const ssize_t written = FileCalls().write(index, line.data(), line.size());
     if (written < 0 && errno == EINTR) continue;
     if (written < 0) FileWriteFailed(state.EchoIndexFile);
     line.remove_prefix(static_cast<std::size_t>(written));
   }
-  if (close(index) != 0) FileWriteFailed(state.EchoIndexFile);
+  if (FileCalls().close(index) != 0) FileWriteFailed(state.EchoIndexFile);
 }
 
 }  // namespace

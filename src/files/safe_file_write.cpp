@@ -12,6 +12,7 @@
 #include <system_error>
 
 #include "files/file_errors.h"
+#include "files/file_system_calls.h"
 #include "station/station_state.h"
 
 namespace quarne {
@@ -32,7 +33,7 @@ constexpr std::string_view TemporarySuffix = ".tmp";
 
 bool WriteAll(int descriptor, std::string_view bytes) {
   while (!bytes.empty()) {
-    const ssize_t written = write(descriptor, bytes.data(), bytes.size());
+    const ssize_t written = FileCalls().write(descriptor, bytes.data(), bytes.size());
     if (written < 0) {
       if (errno == EINTR) continue;
       return false;
@@ -44,11 +45,11 @@ bool WriteAll(int descriptor, std::string_view bytes) {
 
 // The rename is on disk only once the folder that holds the names is.
 bool FlushCurrentFolder() {
-  const int folder = open(".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  const int folder = FileCalls().open(".", O_RDONLY | O_DIRECTORY | O_CLOEXEC, 0);
   if (folder < 0) return false;
-  const bool flushed = fsync(folder) == 0;
+  const bool flushed = FileCalls().fsync(folder) == 0;
   const int cause = errno;
-  close(folder);
+  FileCalls().close(folder);  // a read-only descriptor: nothing is lost when this fails
   errno = cause;
   return flushed;
 }
@@ -64,7 +65,7 @@ std::optional<mode_t> PermissionsToKeep(const std::string& target, std::string_v
 }
 
 int OpenTemporary(const std::string& temporary) {
-  const int descriptor = open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, NewFileMode);
+  const int descriptor = FileCalls().open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, NewFileMode);
   if (descriptor >= 0 || (errno != EACCES && errno != EPERM)) return descriptor;
   // A stale temporary that may not be written (another user's, or made read-only)
   // is in the way only by its name.
@@ -73,7 +74,7 @@ int OpenTemporary(const std::string& temporary) {
     errno = cause;
     return -1;
   }
-  return open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, NewFileMode);
+  return FileCalls().open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, NewFileMode);
 }
 
 // Set on the descriptor, so the umask cannot narrow them and no name is looked up
@@ -81,7 +82,7 @@ int OpenTemporary(const std::string& temporary) {
 bool KeepPermissions(int descriptor, mode_t permissions) {
   struct stat status {};
   if (fstat(descriptor, &status) != 0) return false;
-  return !S_ISREG(status.st_mode) || fchmod(descriptor, permissions) == 0;
+  return !S_ISREG(status.st_mode) || FileCalls().fchmod(descriptor, permissions) == 0;
 }
 
 bool AllDigits(std::string_view text) {
@@ -127,14 +128,14 @@ void ReplaceFile(std::string_view name, std::string_view bytes) {
   const int descriptor = OpenTemporary(temporary);
   if (descriptor < 0) FileWriteFailed(name);
   const bool kept = !permissions || KeepPermissions(descriptor, *permissions);
-  if (!kept || !WriteAll(descriptor, bytes) || fsync(descriptor) != 0) {
+  if (!kept || !WriteAll(descriptor, bytes) || FileCalls().fsync(descriptor) != 0) {
     const int cause = errno;
-    close(descriptor);
+    FileCalls().close(descriptor);
     errno = cause;
     AbandonReplacement(temporary, name);
   }
-  if (close(descriptor) != 0) AbandonReplacement(temporary, name);
-  if (std::rename(temporary.c_str(), target.c_str()) != 0) AbandonReplacement(temporary, name);
+  if (FileCalls().close(descriptor) != 0) AbandonReplacement(temporary, name);
+  if (FileCalls().rename(temporary.c_str(), target.c_str()) != 0) AbandonReplacement(temporary, name);
   if (!FlushCurrentFolder()) FileWriteFailed(name);
 }
 

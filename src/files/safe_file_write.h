@@ -14,7 +14,8 @@ namespace quarne {
 // temporary file a killed run left under the same name is overwritten, or removed
 // first when it may not be written. A failure stops the program with the run-time
 // error that fits, naming `name`; the old file is then untouched and the temporary
-// file removed.
+// file removed, except that a failed flush of the folder comes after the rename and
+// leaves the new file in place. The calls go through FileCalls (file_system_calls.h).
 void ReplaceFile(std::string_view name, std::string_view bytes);
 
 // The temporary file ReplaceFile writes for `name`.

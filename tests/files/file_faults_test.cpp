@@ -6,6 +6,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
+#include <cstring>
 #include <functional>
 #include <map>
 #include <string>
@@ -14,9 +16,12 @@
 #include "files/config_file.h"
 #include "control/hour_change.h"
 #include "files/day_file.h"
+#include "files/file_system_calls.h"
 #include "files/files_test_support.h"
 #include "files/monthly_report.h"
+#include "files/raw_recording.h"
 #include "files/safe_file_write.h"
+#include "machine/runtime_error.h"
 
 namespace quarne {
 namespace {
@@ -207,6 +212,200 @@ TEST_F(FileFaults, FileThatCannotBeReadIsError100) {
         ReadConfig(state, raw_line);
       },
       ::testing::ExitedWithCode(100), "Runtime error 100: Disk read error: QNC.CFG");
+}
+
+// The system calls of the station's writes, one after another: each is logged with
+// the file it works for, and the one numbered `fail_at` fails with `fail_errno`.
+namespace seam {
+
+struct Call {
+  std::string kind;  // "write", "fsync", ...; the folder's own calls end in " ."
+  std::string file;
+  std::string bytes;  // what a rename puts in place
+};
+
+std::vector<Call> log;
+std::string current_file;
+std::map<int, std::string> open_files;
+int calls_made = 0;
+int fail_at = -1;
+int fail_errno = 0;
+const FileSystemCalls real = RealFileSystemCalls();
+
+std::string KindFor(const std::string& call, int descriptor) {
+  const auto found = open_files.find(descriptor);
+  return found != open_files.end() && found->second == "." ? call + " ." : call;
+}
+
+bool Called(const std::string& kind) {
+  log.push_back({kind, current_file, {}});
+  if (calls_made++ != fail_at) return false;
+  errno = fail_errno;
+  return true;
+}
+
+const FileSystemCalls logged = {
+    .open =
+        [](const char* path, int flags, mode_t mode) {
+          const std::string name = path;
+          if (name != ".") current_file = name.ends_with(".tmp") ? name.substr(0, name.size() - 4) : name;
+          if (Called(name == "." ? "open ." : "open")) return -1;
+          const int descriptor = real.open(path, flags, mode);
+          if (descriptor >= 0) open_files[descriptor] = name;
+          return descriptor;
+        },
+    .write = [](int descriptor, const void* bytes, std::size_t size) -> ssize_t {
+      return Called(KindFor("write", descriptor)) ? -1 : real.write(descriptor, bytes, size);
+    },
+    .fsync = [](int descriptor) { return Called(KindFor("fsync", descriptor)) ? -1 : real.fsync(descriptor); },
+    .fchmod = [](int descriptor, mode_t mode) {
+      return Called(KindFor("fchmod", descriptor)) ? -1 : real.fchmod(descriptor, mode);
+    },
+    .close =
+        [](int descriptor) {
+          const bool fails = Called(KindFor("close", descriptor));
+          open_files.erase(descriptor);
+          // The descriptor is closed all the same, as close does even when it reports a failure.
+          const int closed = real.close(descriptor);
+          return fails ? -1 : closed;
+        },
+    .rename =
+        [](const char* from, const char* to) {
+          if (Called("rename")) return -1;
+          log.back().bytes = testing::ReadFile(from);
+          return real.rename(from, to);
+        },
+};
+
+void Install(int fail_at_call, int error_number) {
+  log.clear();
+  open_files.clear();
+  current_file.clear();
+  calls_made = 0;
+  fail_at = fail_at_call;
+  fail_errno = error_number;
+  FileCalls() = logged;
+}
+
+void Remove() { FileCalls() = real; }
+
+}  // namespace seam
+
+struct SystemCallFault {
+  const char* kind;
+  int error_number;
+  int code;  // 0: the station goes on, nothing is lost
+};
+
+const std::vector<SystemCallFault> SystemCallFaults = {
+    {"open", EACCES, 5},    {"open", EROFS, 5},   {"open", ENOSPC, 101},  {"fchmod", EPERM, 5},
+    {"write", ENOSPC, 101}, {"write", EIO, 101},  {"write", EDQUOT, 101}, {"fsync", EIO, 101},
+    {"close", EIO, 101},    {"rename", EACCES, 5}, {"rename", EIO, 101},  {"open .", EMFILE, 101},
+    {"fsync .", EIO, 101},  {"close .", EIO, 0},
+};
+
+using Folder = std::map<std::string, std::string>;
+
+class FailingSystemCalls : public FileFaults {
+ protected:
+  // The folder as the earlier run left it, the machine and the state as at start.
+  void Restart() {
+    for (const auto& entry : std::filesystem::directory_iterator(here_)) std::filesystem::remove_all(entry);
+    state = StationState{};
+    StartMachine(testing::LocalTime(2003, 1, 5, 10, 30, 0));
+    WriteEarlierFiles();
+  }
+  Folder Contents() const {
+    Folder contents;
+    for (const auto& entry : std::filesystem::directory_iterator(here_)) {
+      contents[entry.path().filename().string()] = testing::ReadFile(entry.path());
+    }
+    return contents;
+  }
+  // What is in the folder when call `failed` of the clean run fails: the files
+  // renamed into place before it are new, all others as they were.
+  static Folder ExpectedAfter(int failed, const std::vector<seam::Call>& calls) {
+    Folder expected(EarlierFiles.begin(), EarlierFiles.end());
+    for (int i = 0; i < failed; ++i) {
+      if (calls[i].kind == "rename") expected[calls[i].file] = calls[i].bytes;
+    }
+    return expected;
+  }
+};
+
+TEST_F(FailingSystemCalls, EachCallOfEachRewriteFailsInTurn) {
+  for (const Operation& op : RewritingOperations()) {
+    SCOPED_TRACE(op.what);
+    Restart();
+    seam::Install(-1, 0);
+    op.run(state);
+    seam::Remove();
+    const std::vector<seam::Call> calls = seam::log;
+    const Folder clean = Contents();
+    ASSERT_EQ(ExpectedAfter(static_cast<int>(calls.size()), calls), clean) << "the log accounts for every file";
+
+    int faults_met = 0;
+    for (const SystemCallFault& fault : SystemCallFaults) {
+      for (int i = 0; i < static_cast<int>(calls.size()); ++i) {
+        if (calls[i].kind != fault.kind) continue;
+        ++faults_met;
+        SCOPED_TRACE(std::string(fault.kind) + " of " + calls[i].file + " fails with " +
+                     std::strerror(fault.error_number) + ", call " + std::to_string(i));
+        Restart();
+        const std::string message =
+            fault.code == 0 ? "" : ErrorMessage(fault.code, std::string(RunTimeErrorText(fault.code)),
+                                                calls[i].file.c_str());
+        EXPECT_EXIT(
+            {
+              seam::Install(i, fault.error_number);
+              op.run(state);
+              std::fflush(stderr);
+              _exit(0);
+            },
+            ::testing::ExitedWithCode(fault.code), message);
+        EXPECT_EQ(Contents(), fault.code == 0 ? clean : ExpectedAfter(i, calls))
+            << "files as they were, those renamed already new, no temporary left";
+      }
+    }
+    EXPECT_GE(faults_met, op.writes_bytes ? 10 : 7) << "every kind of call is met";
+  }
+}
+
+TEST_F(FailingSystemCalls, AFailedEchoIndexAppendKeepsTheLinesBefore) {
+  struct Case {
+    const char* kind;
+    int error_number, code;
+    bool line_written;
+  };
+  const std::string earlier = "1;       0;     128\r\n";
+  for (const Case c : {Case{"open", EACCES, 5, false}, Case{"open", ENOSPC, 101, false},
+                       Case{"write", ENOSPC, 101, false}, Case{"write", EIO, 101, false},
+                       Case{"close", EIO, 101, true}}) {
+    SCOPED_TRACE(std::string(c.kind) + " fails with " + std::strerror(c.error_number));
+    Restart();
+    testing::WriteFile(here_ / "05010310.NDX", earlier);
+    state.RawRecording = true;
+    state.EchoIndexFile = "05010310.NDX";
+    state.EchoCount = 2;
+    state.BlockStartPosition = 256;
+    state.BlockEndPosition = 384;
+    const int call = std::string(c.kind) == "open" ? 0 : std::string(c.kind) == "write" ? 1 : 2;
+    EXPECT_EXIT(
+        {
+          seam::Install(call, c.error_number);
+          WriteEchoIndexLine(state);
+          _exit(0);
+        },
+        ::testing::ExitedWithCode(c.code),
+        ErrorMessage(c.code, std::string(RunTimeErrorText(c.code)), "05010310.NDX"));
+    const std::string line = c.line_written ? "2;     256;     384\r\n" : "";
+    EXPECT_EQ(testing::ReadFile(here_ / "05010310.NDX"), earlier + line);
+  }
+  seam::Install(-1, 0);
+  WriteEchoIndexLine(state);
+  seam::Remove();
+  ASSERT_EQ(seam::log.size(), 3u);
+  EXPECT_EQ(seam::log[0].kind + seam::log[1].kind + seam::log[2].kind, "openwriteclose");
 }
 
 }  // namespace
