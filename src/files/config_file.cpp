@@ -24,7 +24,10 @@ void AppendLine(std::string& file, std::string_view line) {
 }  // namespace
 
 void ReadConfig(StationState& state, ShortText& raw_line) {
-  const std::string bytes = LoadFile(ConfigFileName);
+  ReadConfigFrom(LoadFile(ConfigFileName), state, raw_line);
+}
+
+void ReadConfigFrom(std::string_view bytes, StationState& state, ShortText& raw_line) {
   TextReader reader{bytes, ConfigFileName};
   state.PortName = ReadTextField(reader);
   state.SamplingCount = ReadDecimalField(reader);
@@ -35,7 +38,9 @@ void ReadConfig(StationState& state, ShortText& raw_line) {
   if (!LanguageChosen(state)) state.Language = ReadTextField(reader);
 }
 
-void WriteConfig(const StationState& state) {
+void WriteConfig(const StationState& state) { ReplaceFile(ConfigFileName, ConfigFileBytes(state)); }
+
+std::string ConfigFileBytes(const StationState& state) {
   std::string file;
   AppendLine(file, state.PortName);
   AppendLine(file, WholeNumberRightAligned(state.SamplingCount, SamplingCountWidth));
@@ -44,7 +49,7 @@ void WriteConfig(const StationState& state) {
   AppendLine(file, DecimalText(state.BurstSetting));
   AppendLine(file, DecimalText(state.ClockPollBlocks));
   AppendLine(file, state.Language);
-  ReplaceFile(ConfigFileName, file);
+  return file;
 }
 
 void WriteConfigRequest(std::string_view text) {

@@ -34,11 +34,7 @@ ShortText Joined(std::string_view a, std::string_view b, std::string_view c = {}
   return text;
 }
 
-ShortText ReadLastDay() {
-  const std::string bytes = LoadFile(LastDayFileName);
-  TextReader reader{bytes, LastDayFileName};
-  return ReadTextField(reader);
-}
+ShortText ReadLastDay() { return LastDayFrom(LoadFile(LastDayFileName)); }
 
 void StartNewDay(StationState& state) {
   RawHourEnd(state);
@@ -105,8 +101,14 @@ void StartDayFiles(StationState& state) {
   }
 }
 
-DayCounts ReadDayCounts(std::string_view file_name) {
-  const std::string day_file = LoadFile(file_name);
+ShortText LastDayFrom(std::string_view bytes) {
+  TextReader reader{bytes, LastDayFileName};
+  return ReadTextField(reader);
+}
+
+DayCounts ReadDayCounts(std::string_view file_name) { return DayCountsFrom(LoadFile(file_name), file_name); }
+
+DayCounts DayCountsFrom(std::string_view day_file, std::string_view file_name) {
   DayCounts counts;
   TextReader reader{day_file, file_name};
   for (int i = 0; !AtEndOfFile(reader); ++i) {
@@ -138,13 +140,18 @@ int CountOfText(std::string_view count_text) {
 }
 
 void UpdateDayFile(const StationState& state) {
-  const auto lines = KeptDayLines(LoadFile(state.HourCountFile), state.HourCountFile);
+  const std::string day_file = LoadFile(state.HourCountFile);
+  ReplaceFile(state.HourCountFile, UpdatedDayFile(day_file, state.HourCountFile, state.CurrentHour, state.EchoCount));
+}
+
+std::string UpdatedDayFile(std::string_view day_file, std::string_view file_name, int hour, int count) {
+  const auto lines = KeptDayLines(day_file, file_name);
   std::string file;
-  for (int hour = 0; hour < HoursPerDay; ++hour) {
-    file.append(hour == state.CurrentHour ? HourLine(hour, DecimalText(state.EchoCount)) : lines[hour].str());
+  for (int line = 0; line < HoursPerDay; ++line) {
+    file.append(line == hour ? HourLine(line, DecimalText(count)) : lines[line].str());
     file.append(LineEnd);
   }
-  ReplaceFile(state.HourCountFile, file);
+  return file;
 }
 
 void BackUpAndClearDayFile(const StationState& state) {

@@ -13,11 +13,17 @@ struct DosDate;  // machine/clock.h
 
 // The day's counts from the day file `file_name`; a missing file is run-time error 2.
 DayCounts ReadDayCounts(std::string_view file_name);
+// The same, from the bytes of the day file `file_name`.
+DayCounts DayCountsFrom(std::string_view day_file, std::string_view file_name);
+// The day named by the first line of "sauve" holding `bytes`.
+ShortText LastDayFrom(std::string_view bytes);
 // The day file and "sauve" started anew when "sauve" names another day; the raw
 // files of the hour before closed.
 void StartDayFiles(StationState& state);
 // The line of CurrentHour gets EchoCount; a short file is repaired, extra lines dropped.
 void UpdateDayFile(const StationState& state);
+// What UpdateDayFile writes over the day file `file_name` holding `day_file`.
+std::string UpdatedDayFile(std::string_view day_file, std::string_view file_name, int hour, int count);
 // The Reset command's backup of the day file, and the day file started afresh.
 void BackUpAndClearDayFile(const StationState& state);
 // At exit: UpdateDayFile unless the end came by 27, 45 or 16 with BurstSetting <= 1

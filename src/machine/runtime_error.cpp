@@ -13,6 +13,8 @@
 namespace quarne {
 
 namespace {
+RunTimeErrorHook run_time_error_hook = nullptr;
+
 [[noreturn]] void EndProcess(int exit_code) {
   TraceEvent("exit " + std::to_string(exit_code));
   if (BackendInstalled()) Backend().Shutdown();
@@ -50,7 +52,10 @@ int RunTimeErrorCodeForErrno(int error_number, int fallback) {
 
 void RunTimeError(int code, std::string_view file) { RunTimeError(code, file, {}); }
 
+void SetRunTimeErrorHook(RunTimeErrorHook hook) { run_time_error_hook = hook; }
+
 void RunTimeError(int code, std::string_view file, std::string_view advice) {
+  if (run_time_error_hook != nullptr) run_time_error_hook(code, file);
   if (GraphicsActive()) CloseGraph();
   FlushTextScreen();
   const std::string_view what = RunTimeErrorText(code);

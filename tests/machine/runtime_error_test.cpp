@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <string>
+#include <string_view>
 
 #include "machine/delay.h"
 #include "machine/trace.h"
@@ -44,6 +46,34 @@ TEST(RunTimeErrorDeathTest, AdviceIsOneLineAfterTheMessage) {
   EXPECT_EXIT(RunTimeError(2, "sauve", "Make one."), ExitedWithCode(2),
               "^Runtime error 2: File not found: sauve\nMake one\\.\n$");
   EXPECT_EXIT(RunTimeError(2, "sauve", ""), ExitedWithCode(2), "^Runtime error 2: File not found: sauve\n$");
+}
+
+struct Stopped {
+  int code;
+  std::string file;
+};
+
+TEST(RunTimeErrorHook, AHookThatThrowsKeepsTheProcess) {
+  testing::FreshHeadlessMachine();
+  SetRunTimeErrorHook([](int code, std::string_view file) { throw Stopped{code, std::string(file)}; });
+  try {
+    RunTimeError(106, "QNC.CFG");
+    ADD_FAILURE() << "RunTimeError returned";
+  } catch (const Stopped& stopped) {
+    EXPECT_EQ(stopped.code, 106);
+    EXPECT_EQ(stopped.file, "QNC.CFG");
+  }
+  SetRunTimeErrorHook(nullptr);
+}
+
+TEST(RunTimeErrorDeathTest, AHookThatReturnsStillEndsTheProcess) {
+  testing::FreshHeadlessMachine();
+  EXPECT_EXIT(
+      {
+        SetRunTimeErrorHook([](int, std::string_view) {});
+        RunTimeError(2, "sauve");
+      },
+      ExitedWithCode(2), "^Runtime error 2: File not found: sauve\n$");
 }
 
 TEST(RunTimeErrorDeathTest, TracesTheExitAtTheVirtualTime) {
