@@ -12,6 +12,8 @@ packages=(
 if [ "${1:-}" = "--tests" ]; then
   # The real-window tests: a virtual display, a robot for keys and clicks, screenshots.
   packages+=(xvfb xauth xdotool imagemagick libx11-dev)
+  # The fuzz targets of the file readers (scripts/fuzz.sh): clang with libFuzzer and the sanitizers.
+  packages+=(clang libclang-rt-14-dev)
 fi
 
 missing=()
