@@ -12,6 +12,7 @@
 #include "files/day_file.h"
 #include "files/monthly_report.h"
 #include "files/raw_recording.h"
+#include "files/safe_file_write.h"
 #include "machine/delay.h"
 #include "machine/graphics.h"
 #include "machine/keyboard.h"
@@ -115,6 +116,8 @@ std::optional<LifecycleStep> SettlePort(StationState& state) {
 }  // namespace
 
 void StartStation(StationState& state) {
+  // A rewrite cut short by a power cut or a kill leaves its temporary behind.
+  RemoveStaleTemporaries();
   HidePointer();
   state.Language = "}";
   int driver = 0, mode = 0;

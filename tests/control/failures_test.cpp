@@ -63,6 +63,18 @@ TEST(InterfaceError, ACountNoCalibrationCanGiveIsRefusedAsAFailedOne) {
   EXPECT_TRUE(station.Has("05012003.sta")) << "the day stays the day it is";
 }
 
+TEST(StaleTemporaries, ARewriteCutShortLeavesNothingForTheNextStart) {
+  Station station(ConfigText(Settings{}));
+  station.Write("QNC.CFG.tmp", "COM1\r\n");
+  station.Write("05012003.sta.tmp", "0;");
+  station.Write("notes.tmp", "the observer's own");
+  const ScenarioRun run = station.Run(Morning, "1 close\n", {"1=" + station.Box("steady.bin", HalfEdgeBytes())});
+  ASSERT_EQ(run.exit_status, 0) << run.err;
+  EXPECT_FALSE(station.Has("QNC.CFG.tmp"));
+  EXPECT_FALSE(station.Has("05012003.sta.tmp"));
+  EXPECT_TRUE(station.Has("notes.tmp")) << "only the station's own temporaries";
+}
+
 // The same path called in process, to look at the files while the screen waits.
 TEST(InterfaceError, EmptiesTheConfigurationWhileItWaits) {
   TempFolder folder(true);
