@@ -253,8 +253,7 @@ void WindowBackend::QueueTypedCodes(const std::vector<std::uint8_t>& codes) {
 void WindowBackend::PresentIfDue(std::uint64_t now_ns) {
   const std::uint64_t generation = SurfaceGeneration();
   if (!window_.IsOpen() || !frames_.Due(now_ns, generation)) return;
-  if (frames_.NeedsUpload(generation)) window_.Upload(SurfacePixels());
-  window_.Show();
+  window_.Present(SurfacePixels(), TakeChangedArea(), frames_.ContentLostSinceShown());
   frames_.Shown(now_ns, generation);
 }
 
