@@ -95,8 +95,7 @@ bool SdlWindow::Open(int scale, std::string& error) {
   SDL_SetWindowMinimumSize(window_, ScreenWidth, ScreenHeight);
   // Else SDL renders an X11 window's whole image through GL at each update; XShm sends only what changed.
   if (SDL_strcmp(SDL_GetCurrentVideoDriver(), "x11") == 0) SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
-  bool fresh = false;
-  if (CurrentImage(fresh) == nullptr) {
+  if (SDL_GetWindowSurface(window_) == nullptr) {
     error = std::string("SDL cannot draw in the window: ") + SDL_GetError();
     Close();
     return false;
