@@ -41,29 +41,36 @@ bool OpenDrawnWindow(benchmark::State& state, SdlWindow& window) {
   return false;
 }
 
-// One changed frame: the palette indices converted to colours and uploaded.
-void BM_UploadChangedFrame(benchmark::State& state) {
+// One frame in which a trace column changed: that area converted, scaled and sent.
+void BM_PresentChangedColumn(benchmark::State& state) {
   SdlWindow window;
   if (!OpenDrawnWindow(state, window)) return;
+  window.Present(SurfacePixels(), TakeChangedArea(), true);
+  int x = 0;
   for (auto _ : state) {
-    PutPixel(1, 1, static_cast<int>(SurfaceGeneration() & 15));
-    window.Upload(SurfacePixels());
+    SetColor(static_cast<int>(SurfaceGeneration() & 15));
+    Line(x, 100, x, 300);
+    x = (x + 1) % ScreenWidth;
+    window.Present(SurfacePixels(), TakeChangedArea(), false);
   }
   window.Close();
   SDL_Quit();
 }
-BENCHMARK(BM_UploadChangedFrame)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_PresentChangedColumn)->Unit(benchmark::kMicrosecond);
 
-// The frame drawn into the window at scale 2 and shown: what follows the upload.
-void BM_ShowFrameAtScaleTwo(benchmark::State& state) {
+// One frame in which every pixel changed, at scale 2.
+void BM_PresentWholeFrameAtScaleTwo(benchmark::State& state) {
   SdlWindow window;
   if (!OpenDrawnWindow(state, window)) return;
-  window.Upload(SurfacePixels());
-  for (auto _ : state) window.Show();
+  window.Present(SurfacePixels(), TakeChangedArea(), true);
+  for (auto _ : state) {
+    PutPixel(1, 1, static_cast<int>(SurfaceGeneration() & 15));
+    window.Present(SurfacePixels(), SurfaceArea{0, 0, ScreenWidth - 1, ScreenHeight - 1}, false);
+  }
   window.Close();
   SDL_Quit();
 }
-BENCHMARK(BM_ShowFrameAtScaleTwo)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_PresentWholeFrameAtScaleTwo)->Unit(benchmark::kMicrosecond);
 
 // A KeyPressed service call when the surface has not changed and no event waits.
 void BM_ServiceCallWithNothingToDo(benchmark::State& state) {

@@ -20,6 +20,8 @@ class FrameSchedule {
   void Shown(std::uint64_t now_ns, std::uint64_t generation);
   // The window was exposed or resized: its content must be drawn again.
   void ContentLost() { content_lost_ = true; }
+  // The window lost its content since the last frame: the next shows all of it.
+  bool ContentLostSinceShown() const { return content_lost_; }
   // How long a wait may last so that a pending frame is shown on time: `longest_ms`
   // when nothing waits, else at most until the next frame may be shown.
   std::uint32_t WaitBudgetMs(std::uint64_t now_ns, std::uint64_t generation, std::uint32_t longest_ms) const;

@@ -6,9 +6,11 @@
 
 #include <array>
 #include <cstdint>
+#include <optional>
 #include <string>
 
 #include "host/window_geometry.h"
+#include "machine/graphics.h"
 
 namespace quarne {
 
@@ -27,10 +29,11 @@ class SdlWindow {
   void Close();
   bool IsOpen() const { return window_ != nullptr; }
 
-  // Converts the palette indices to colours and uploads them to the texture.
-  void Upload(const std::uint8_t* palette_indices);
-  // Draws the uploaded texture into the window and shows it.
-  void Show();
+  // Shows the surface in the window's own image: converts and sends only the
+  // `changed` area (scaled), sends all of the image when `whole` (the desktop lost
+  // what the window showed), and paints it all again, bars included, when the image
+  // is new or the window was resized.
+  void Present(const std::uint8_t* palette_indices, std::optional<SurfaceArea> changed, bool whole);
 
   void ToggleFullScreen();
   bool HasInputFocus() const;
@@ -40,18 +43,27 @@ class SdlWindow {
   void WarpPointerToSurface(int surface_x, int surface_y);
 
  private:
-  SurfacePlacement CurrentPlacement() const;  // in the renderer's output pixels
+  SurfacePlacement CurrentPlacement() const;  // in the window's pixels
   struct OutputRatio {
     double x = 1.0, y = 1.0;
   };
   // Output pixels per window coordinate (1 unless the desktop scales windows).
   OutputRatio OutputPerWindow() const;
+  // The window's image as SDL has it now, and whether it is another than last time.
+  SDL_Surface* CurrentImage(bool& fresh);
+  // Paints the surface pixels of `area` into the image, scaled and placed; the image
+  // pixels painted, clipped to the image.
+  SDL_Rect Paint(const std::uint8_t* palette_indices, const SurfaceArea& area, SDL_Surface* image);
 
   SDL_Window* window_ = nullptr;
-  SDL_Renderer* renderer_ = nullptr;
-  SDL_Texture* texture_ = nullptr;
   int scale_ = 1;
-  std::array<std::uint32_t, 16> colours_{};  // palette index to the texture's pixel format
+  // The image last painted, to notice when SDL replaced it.
+  SDL_Surface* image_ = nullptr;
+  void* image_pixels_ = nullptr;
+  int image_width_ = 0, image_height_ = 0;
+  // Each palette index's colour as the image stores it, in its first bytes_per_pixel_ bytes.
+  std::array<std::array<std::uint8_t, 4>, 16> colours_{};
+  int bytes_per_pixel_ = 4;
 };
 
 }  // namespace quarne

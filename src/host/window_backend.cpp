@@ -31,8 +31,8 @@ constexpr std::uint32_t LongestEventWaitMs = 50;
 // Service calls in a row with nothing to do (no reads, no event, no key) after
 // which a screen is taken to be waiting for input and each call blocks briefly.
 constexpr std::uint32_t IdleCallsBeforeWaiting = 6;
-// That block: short enough that beeps, pointer moves and an orderly end are seen at once.
-constexpr std::uint32_t IdleWaitMs = 1;
+// That block: any event ends it, so it only delays a signal's orderly end; 1 ms cost a waiting screen 4 %, 10 ms 1 %.
+constexpr std::uint32_t IdleWaitMs = 10;
 
 bool StartVideo() {
   const QuietStandardError quiet;
@@ -253,8 +253,7 @@ void WindowBackend::QueueTypedCodes(const std::vector<std::uint8_t>& codes) {
 void WindowBackend::PresentIfDue(std::uint64_t now_ns) {
   const std::uint64_t generation = SurfaceGeneration();
   if (!window_.IsOpen() || !frames_.Due(now_ns, generation)) return;
-  if (frames_.NeedsUpload(generation)) window_.Upload(SurfacePixels());
-  window_.Show();
+  window_.Present(SurfacePixels(), TakeChangedArea(), frames_.ContentLostSinceShown());
   frames_.Shown(now_ns, generation);
 }
 

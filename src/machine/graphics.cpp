@@ -1,6 +1,7 @@
 #include "machine/graphics.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstdlib>
 #include <cstring>
 
@@ -33,6 +34,8 @@ struct Surface {
   FillPattern fill_pattern = SolidFill;
   bool active = false;
   std::uint64_t generation = 0;
+  bool changed = false;
+  SurfaceArea changed_area;
 };
 
 // A scan-line flood fill pushes each pixel at most once from the row above and once
@@ -54,6 +57,22 @@ std::uint8_t* PixelAt(int x, int y) { return surface.pixels.data() + y * ScreenW
 
 void Touched() { ++surface.generation; }
 
+// Pixels from (left, top) to (right, bottom), already clipped, have been written.
+void Wrote(int left, int top, int right, int bottom) {
+  SurfaceArea& area = surface.changed_area;
+  if (!surface.changed) {
+    area = {left, top, right, bottom};
+    surface.changed = true;
+    return;
+  }
+  area.left = std::min(area.left, left);
+  area.top = std::min(area.top, top);
+  area.right = std::max(area.right, right);
+  area.bottom = std::max(area.bottom, bottom);
+}
+
+void WroteEverything() { Wrote(0, 0, ScreenWidth - 1, ScreenHeight - 1); }
+
 // Row y from x_left to x_right inclusive, clipped.
 void HorizontalRun(int x_left, int x_right, int y, std::uint8_t colour) {
   if (y < 0 || y >= ScreenHeight) return;
@@ -61,6 +80,7 @@ void HorizontalRun(int x_left, int x_right, int y, std::uint8_t colour) {
   x_right = std::min(x_right, ScreenWidth - 1);
   if (x_left > x_right) return;
   std::memset(PixelAt(x_left, y), colour, static_cast<std::size_t>(x_right - x_left + 1));
+  Wrote(x_left, y, x_right, y);
 }
 
 // Column x from y_top to y_bottom inclusive, clipped; the station paints its areas this way.
@@ -71,6 +91,7 @@ void VerticalRun(int x, int y_top, int y_bottom, std::uint8_t colour) {
   if (y_top > y_bottom) return;
   std::uint8_t* p = PixelAt(x, y_top);
   for (int y = y_top; y <= y_bottom; ++y, p += ScreenWidth) *p = colour;
+  Wrote(x, y_top, x, y_bottom);
 }
 
 // A sloped line, stepped along its longer axis from the end with the smaller coordinate
@@ -91,9 +112,18 @@ void SlopedRun(long long major_start, long long minor_start, long long major_len
   long long numerator = 2LL * first_step * minor_abs + major_length;
   long long minor = minor_start + minor_sign * (numerator / denominator);
   long long remainder = numerator % denominator;
+  // The minor coordinate moves one way only, so the first and last pixels painted
+  // span the line's box.
+  long long first_major = -1, first_minor = 0, last_major = -1, last_minor = 0;
   for (long long step = first_step; step <= last_step; ++step) {
     const long long major = major_start + step;
     if (minor >= 0 && minor < minor_limit) {
+      if (first_major < 0) {
+        first_major = major;
+        first_minor = minor;
+      }
+      last_major = major;
+      last_minor = minor;
       if (major_is_x) {
         *PixelAt(static_cast<int>(major), static_cast<int>(minor)) = colour;
       } else {
@@ -105,6 +135,15 @@ void SlopedRun(long long major_start, long long minor_start, long long major_len
       remainder -= denominator;
       minor += minor_sign;
     }
+  }
+  if (first_major < 0) return;
+  const auto major_low = static_cast<int>(first_major), major_high = static_cast<int>(last_major);
+  const auto minor_low = static_cast<int>(std::min(first_minor, last_minor));
+  const auto minor_high = static_cast<int>(std::max(first_minor, last_minor));
+  if (major_is_x) {
+    Wrote(major_low, minor_low, major_high, minor_high);
+  } else {
+    Wrote(minor_low, major_low, minor_high, major_high);
   }
 }
 
@@ -146,6 +185,7 @@ void FillBox(int x1, int y1, int x2, int y2, std::uint8_t colour) {
   for (int y = top; y <= bottom; ++y) {
     std::memset(PixelAt(left, y), colour, static_cast<std::size_t>(right - left + 1));
   }
+  Wrote(left, top, right, bottom);
 }
 
 void DrawOutline(int x1, int y1, int x2, int y2, std::uint8_t colour) {
@@ -163,14 +203,25 @@ void DrawGlyph(int x, int y, std::uint8_t code, std::uint8_t colour) {
   const int last_row = std::min(7, ScreenHeight - 1 - y);
   const int first_column = std::max(0, -x);
   const int last_column = std::min(7, ScreenWidth - 1 - x);
+  // The glyph's columns that are on screen, as its bits (0x80 is column 0).
+  const unsigned on_screen = (0xFFu >> first_column) & (0xFFu << (7 - last_column));
+  unsigned painted_columns = 0;
+  int painted_top = -1, painted_bottom = -1;
   for (int row = first_row; row <= last_row; ++row) {
-    const std::uint8_t bits = glyph[static_cast<std::size_t>(row)];
+    const unsigned bits = glyph[static_cast<std::size_t>(row)] & on_screen;
     if (bits == 0) continue;
     std::uint8_t* line = PixelAt(x, y + row);
     for (int column = first_column; column <= last_column; ++column) {
       if (bits & (0x80u >> column)) line[column] = colour;
     }
+    painted_columns |= bits;
+    if (painted_top < 0) painted_top = row;
+    painted_bottom = row;
   }
+  if (painted_columns == 0) return;
+  const int left_column = std::countl_zero(static_cast<std::uint8_t>(painted_columns));
+  const int right_column = 7 - std::countr_zero(painted_columns);
+  Wrote(x + left_column, y + painted_top, x + right_column, y + painted_bottom);
 }
 
 void WriteHeaderField(std::uint8_t* at, std::uint32_t value) {
@@ -218,6 +269,7 @@ void InitGraph(int& driver, int& mode, std::string_view /*driver_path*/) {
   surface.fill_colour = White;
   surface.fill_pattern = SolidFill;
   surface.active = true;
+  WroteEverything();
   Touched();
 }
 
@@ -230,6 +282,7 @@ bool GraphicsActive() { return surface.active; }
 
 void ClearDevice() {
   surface.pixels.fill(Black);
+  WroteEverything();
   Touched();
 }
 
@@ -311,6 +364,7 @@ void FloodFill(int x, int y, int border) {
     std::memset(open + left, 0, end - left);
     const int x_left = static_cast<int>(left - row_start);
     const int x_right = static_cast<int>(end - 1 - row_start);
+    Wrote(x_left, row, x_right, row);
     tail = QueueRunsOfRow(x_left, x_right, row - 1, tail);
     tail = QueueRunsOfRow(x_left, x_right, row + 1, tail);
   }
@@ -385,6 +439,8 @@ void PutImage(int x, int y, std::span<const std::uint8_t> buffer, PutOp /*op*/) 
     std::memcpy(PixelAt(static_cast<int>(left + first_column), static_cast<int>(top + row)),
                 in + row * width + first_column, span_bytes);
   }
+  Wrote(static_cast<int>(left + first_column), static_cast<int>(top + first_row),
+        static_cast<int>(left + last_column - 1), static_cast<int>(top + last_row - 1));
 }
 
 std::uint8_t GetPixel(int x, int y) {
@@ -392,12 +448,21 @@ std::uint8_t GetPixel(int x, int y) {
 }
 
 void PutPixel(int x, int y, int colour) {
-  if (OnScreen(x, y)) *PixelAt(x, y) = PaletteIndex(colour);
+  if (OnScreen(x, y)) {
+    *PixelAt(x, y) = PaletteIndex(colour);
+    Wrote(x, y, x, y);
+  }
   Touched();
 }
 
 const std::uint8_t* SurfacePixels() { return surface.pixels.data(); }
 
 std::uint64_t SurfaceGeneration() { return surface.generation; }
+
+std::optional<SurfaceArea> TakeChangedArea() {
+  if (!surface.changed) return std::nullopt;
+  surface.changed = false;
+  return surface.changed_area;
+}
 
 }  // namespace quarne

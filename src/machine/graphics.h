@@ -6,6 +6,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <string_view>
 
@@ -84,5 +85,15 @@ const std::uint8_t* SurfacePixels();  // ScreenWidth * ScreenHeight indices, row
 // Grows with every drawing call that may have changed a pixel; a backend presents
 // the surface again only when it moved.
 std::uint64_t SurfaceGeneration();
+
+// A rectangle of surface pixels, its edges included.
+struct SurfaceArea {
+  int left = 0, top = 0, right = 0, bottom = 0;
+  bool operator==(const SurfaceArea&) const = default;
+};
+// The bounding box of every pixel written since the last call (InitGraph and
+// ClearDevice write them all), and forgets it; empty when none was. A backend
+// presents only that area again.
+std::optional<SurfaceArea> TakeChangedArea();
 
 }  // namespace quarne

@@ -52,8 +52,10 @@ TEST(FrameSchedule, LostContentIsDrawnAgainWithoutAnUpload) {
   frames.ContentLost();
   EXPECT_TRUE(frames.Due(Start + 20 * Ms, 7));
   EXPECT_FALSE(frames.NeedsUpload(7));
+  EXPECT_TRUE(frames.ContentLostSinceShown());
   frames.Shown(Start + 20 * Ms, 7);
   EXPECT_FALSE(frames.Pending(7));
+  EXPECT_FALSE(frames.ContentLostSinceShown());
 }
 
 TEST(FrameSchedule, WaitsEndInTimeForAPendingFrame) {

@@ -8,6 +8,8 @@
 #include <chrono>
 #include <cstring>
 #include <ctime>
+#include <string>
+#include <utility>
 
 #include "machine/backend.h"
 #include "machine/delay.h"
@@ -178,6 +180,63 @@ TEST_F(OffscreenWindowBackend, RegisterReadsSleepRatherThanSpin) {
   const double cpu_spent_ms = cpu_ms() - cpu_before_ms;
   EXPECT_GE(wall_ms, 20.0);
   EXPECT_LT(cpu_spent_ms, wall_ms / 4) << "20 ms of reads took " << cpu_spent_ms << " ms of CPU";
+}
+
+// The backend's window: the only one, so the first window id that SDL answers to.
+SDL_Window* TheWindow() {
+  for (Uint32 id = 1; id < 64; ++id) {
+    if (SDL_Window* window = SDL_GetWindowFromID(id)) return window;
+  }
+  return nullptr;
+}
+
+// The colour of pixel (x, y) of the window's image as "R G B", or "outside".
+std::string ImageColour(SDL_Window* window, int x, int y) {
+  SDL_Surface* image = SDL_GetWindowSurface(window);
+  if (image == nullptr || x < 0 || y < 0 || x >= image->w || y >= image->h) return "outside";
+  const auto* at = static_cast<const Uint8*>(image->pixels) + y * image->pitch + x * image->format->BytesPerPixel;
+  Uint32 value = 0;
+  std::memcpy(&value, at, image->format->BytesPerPixel);
+  Uint8 r = 0, g = 0, b = 0;
+  SDL_GetRGB(value, image->format, &r, &g, &b);
+  return std::to_string(r) + " " + std::to_string(g) + " " + std::to_string(b);
+}
+
+TEST_F(OffscreenWindowBackend, TheWindowShowsEachSurfacePixelAsASquareWithBarsAroundAndFollowsChanges) {
+  const std::string blue = "0 0 170", white = "255 255 255", light_red = "255 85 85", yellow = "255 255 85",
+                    black = "0 0 0";
+  SDL_Window* window = TheWindow();
+  ASSERT_NE(window, nullptr);
+  SetFillPattern(SolidFill, Blue);
+  Bar(0, 0, ScreenWidth - 1, ScreenHeight - 1);
+  PutPixel(0, 0, White);
+  PutPixel(ScreenWidth - 1, ScreenHeight - 1, LightRed);
+  Delay(40);
+  for (const auto& [x, y] : {std::pair{0, 0}, {1, 0}, {0, 1}, {1, 1}}) EXPECT_EQ(ImageColour(window, x, y), white);
+  EXPECT_EQ(ImageColour(window, 2, 0), blue);
+  EXPECT_EQ(ImageColour(window, 1279, 959), light_red);
+  EXPECT_EQ(ImageColour(window, 1277, 959), blue);
+
+  PutPixel(300, 200, Yellow);
+  Delay(40);
+  for (const auto& [x, y] : {std::pair{600, 400}, {601, 400}, {600, 401}, {601, 401}})
+    EXPECT_EQ(ImageColour(window, x, y), yellow) << "a changed pixel";
+  EXPECT_EQ(ImageColour(window, 602, 400), blue);
+  EXPECT_EQ(ImageColour(window, 0, 0), white) << "an unchanged pixel";
+
+  // 1400 x 1000 holds the surface at 2, centred: 60 columns and 20 rows of bars each side.
+  SDL_SetWindowSize(window, 1400, 1000);
+  Delay(40);
+  EXPECT_EQ(ImageColour(window, 59, 20), black);
+  EXPECT_EQ(ImageColour(window, 60, 19), black);
+  EXPECT_EQ(ImageColour(window, 60, 20), white);
+  EXPECT_EQ(ImageColour(window, 61, 21), white);
+  EXPECT_EQ(ImageColour(window, 62, 20), blue);
+  EXPECT_EQ(ImageColour(window, 660, 420), yellow);
+  EXPECT_EQ(ImageColour(window, 1339, 979), light_red);
+  EXPECT_EQ(ImageColour(window, 1340, 979), black);
+  EXPECT_EQ(ImageColour(window, 1339, 980), black);
+  EXPECT_EQ(ImageColour(window, 1399, 999), black);
 }
 
 TEST_F(OffscreenWindowBackend, LocalTimeIsTheSystemClocks) {

@@ -5,12 +5,19 @@
 #include <algorithm>
 #include <climits>
 #include <functional>
+#include <optional>
+#include <ostream>
 #include <vector>
 
 #include "machine/font8x8.h"
 #include "support/golden_image.h"
 
 namespace quarne {
+
+void PrintTo(const SurfaceArea& area, std::ostream* out) {
+  *out << "(" << area.left << ", " << area.top << ")-(" << area.right << ", " << area.bottom << ")";
+}
+
 namespace {
 
 using quarne::testing::CountPixels;
@@ -482,6 +489,119 @@ TEST_F(GraphicsTest, SurfaceGenerationGrowsWithEveryDrawingCall) {
     call();
     EXPECT_GT(SurfaceGeneration(), before) << name;
   }
+}
+
+// A drawing call after `prepare` on a cleared screen, and the box it must report.
+struct ChangedAreaCase {
+  const char* name;
+  std::function<void()> prepare;
+  std::function<void()> draw;
+  std::optional<SurfaceArea> expected;
+};
+
+// The bounding box of the pixels that differ between two screens.
+std::optional<SurfaceArea> DifferenceBox(const std::vector<std::uint8_t>& before,
+                                         const std::vector<std::uint8_t>& after) {
+  std::optional<SurfaceArea> box;
+  for (int y = 0; y < ScreenHeight; ++y) {
+    for (int x = 0; x < ScreenWidth; ++x) {
+      const std::size_t i = static_cast<std::size_t>(y * ScreenWidth + x);
+      if (before[i] == after[i]) continue;
+      if (!box) {
+        box = SurfaceArea{x, y, x, y};
+        continue;
+      }
+      box->left = std::min(box->left, x);
+      box->top = std::min(box->top, y);
+      box->right = std::max(box->right, x);
+      box->bottom = std::max(box->bottom, y);
+    }
+  }
+  return box;
+}
+
+std::vector<std::uint8_t> ScreenCopy() {
+  return std::vector<std::uint8_t>(SurfacePixels(), SurfacePixels() + ScreenWidth * ScreenHeight);
+}
+
+TEST_F(GraphicsTest, EachPrimitiveReportsTheBoxOfThePixelsItWrote) {
+  static std::vector<std::uint8_t> image(ImageSize(0, 0, 3, 2));
+  const auto nothing = [] {};
+  const std::vector<ChangedAreaCase> cases = {
+      {"horizontal line", nothing, [] { Line(9, 4, 3, 4); }, SurfaceArea{3, 4, 9, 4}},
+      {"vertical line", nothing, [] { Line(7, 12, 7, 2); }, SurfaceArea{7, 2, 7, 12}},
+      {"one-pixel line", nothing, [] { Line(5, 5, 5, 5); }, SurfaceArea{5, 5, 5, 5}},
+      {"sloped line, x major", nothing, [] { Line(2, 9, 12, 5); }, SurfaceArea{2, 5, 12, 9}},
+      {"sloped line, y major", nothing, [] { Line(8, 3, 5, 13); }, SurfaceArea{5, 3, 8, 13}},
+      {"sloped line off the left edge", nothing, [] { Line(-10, 0, 10, 20); }, SurfaceArea{0, 10, 10, 20}},
+      {"sloped line off the top and bottom", nothing, [] { Line(3, -5, 6, 485); },
+       SurfaceArea{3, 0, 6, 479}},
+      {"sloped line leaving below the right edge", nothing, [] { Line(600, 470, 680, 490); },
+       SurfaceArea{600, 470, 637, 479}},
+      {"line wholly off screen", nothing, [] { Line(-20, -5, -3, -30); }, std::nullopt},
+      {"rectangle", nothing, [] { Rectangle(12, 9, 4, 3); }, SurfaceArea{4, 3, 12, 9}},
+      {"rectangle across the right edge", nothing, [] { Rectangle(630, 5, 700, 14); },
+       SurfaceArea{630, 5, 639, 14}},
+      {"bar", nothing, [] { Bar(6, 8, 2, 3); }, SurfaceArea{2, 3, 6, 8}},
+      {"bar across the top-left corner", nothing, [] { Bar(-4, -4, 3, 2); }, SurfaceArea{0, 0, 3, 2}},
+      {"bar off screen", nothing, [] { Bar(641, 5, 700, 9); }, std::nullopt},
+      {"bar 3d with top", nothing, [] { Bar3D(10, 20, 15, 30, 8, true); }, SurfaceArea{10, 14, 23, 30}},
+      {"bar 3d without top", nothing, [] { Bar3D(10, 20, 15, 30, 8, false); },
+       SurfaceArea{10, 14, 23, 30}},
+      {"bar 3d flat", nothing, [] { Bar3D(10, 20, 15, 30, 0, true); }, SurfaceArea{10, 20, 15, 30}},
+      {"flood fill inside an outline", [] { Rectangle(3, 4, 9, 8); }, [] { FloodFill(5, 6, Yellow); },
+       SurfaceArea{4, 5, 8, 7}},
+      {"flood fill on its border", [] { Rectangle(3, 4, 9, 8); }, [] { FloodFill(3, 4, Yellow); },
+       std::nullopt},
+      // 'A' sets columns 0 to 6 of rows 0 to 6; the box is the set pixels, not the cell.
+      {"one glyph", nothing, [] { OutTextXY(16, 8, "A"); }, SurfaceArea{16, 8, 22, 14}},
+      {"glyphs of a word", nothing, [] { OutTextXY(16, 8, "AA"); }, SurfaceArea{16, 8, 30, 14}},
+      {"a space writes nothing", nothing, [] { OutTextXY(16, 8, " "); }, std::nullopt},
+      {"glyph across the left edge", nothing, [] { OutTextXY437(-3, 8, "A"); }, SurfaceArea{0, 8, 3, 14}},
+      {"glyph across the bottom edge", nothing, [] { OutTextXY437(20, 476, "\xDB"); },
+       SurfaceArea{20, 476, 27, 479}},
+      {"image", nothing, [] { PutImage(5, 6, image); }, SurfaceArea{5, 6, 8, 8}},
+      {"image across the bottom-right corner", nothing, [] { PutImage(638, 478, image); },
+       SurfaceArea{638, 478, 639, 479}},
+      {"image off screen", nothing, [] { PutImage(-4, 0, image); }, std::nullopt},
+      {"pixel", nothing, [] { PutPixel(4, 7, White); }, SurfaceArea{4, 7, 4, 7}},
+      {"pixel off screen", nothing, [] { PutPixel(-1, 7, White); }, std::nullopt},
+      {"two calls grow one box", nothing,
+       [] {
+         PutPixel(4, 7, White);
+         Line(10, 2, 12, 2);
+       },
+       SurfaceArea{4, 2, 12, 7}},
+  };
+  for (const ChangedAreaCase& c : cases) {
+    ClearDevice();
+    SetColor(White);
+    SetFillPattern(SolidFill, White);
+    Bar(0, 0, 3, 2);
+    GetImage(0, 0, 3, 2, image);
+    ClearDevice();
+    SetColor(Yellow);
+    c.prepare();
+    SetColor(White);
+    const std::vector<std::uint8_t> before = ScreenCopy();
+    TakeChangedArea();
+    c.draw();
+    const std::optional<SurfaceArea> taken = TakeChangedArea();
+    EXPECT_EQ(taken, c.expected) << c.name;
+    EXPECT_EQ(taken, DifferenceBox(before, ScreenCopy())) << c.name << ": not the box of the pixels that changed";
+    EXPECT_EQ(TakeChangedArea(), std::nullopt) << c.name << ": taking the box did not clear it";
+  }
+}
+
+TEST_F(GraphicsTest, ClearingTheScreenChangesAllOfIt) {
+  const SurfaceArea everything{0, 0, ScreenWidth - 1, ScreenHeight - 1};
+  TakeChangedArea();
+  ClearDevice();
+  EXPECT_EQ(TakeChangedArea(), everything);
+  int driver = 0, mode = 0;
+  InitGraph(driver, mode, " ");
+  EXPECT_EQ(TakeChangedArea(), everything);
+  EXPECT_EQ(TakeChangedArea(), std::nullopt);
 }
 
 TEST_F(GraphicsTest, ColoursAreTakenModuloSixteen) {
