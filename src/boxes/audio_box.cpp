@@ -9,6 +9,7 @@
 #include "boxes/audio_capture.h"
 #include "machine/backend.h"
 #include "boxes/box_lines.h"
+#include "boxes/source_keys.h"
 #include "boxes/wav_replay.h"
 
 namespace quarne {
@@ -24,16 +25,6 @@ constexpr double PulseWidthShare = 0.1;
 constexpr std::uint32_t LargestReadCostUs = 1'000'000;
 constexpr double LargestFloorRateHz = 1e9;
 constexpr double HighestBandEdgeHz = 24000.0;
-
-std::vector<std::string_view> SplitOnCommas(std::string_view text) {
-  std::vector<std::string_view> pieces;
-  while (true) {
-    const std::size_t comma = text.find(',');
-    pieces.push_back(text.substr(0, comma));
-    if (comma == std::string_view::npos) return pieces;
-    text.remove_prefix(comma + 1);
-  }
-}
 
 bool ParseWhole(std::string_view text, std::uint32_t& value) {
   const auto [end, problem] = std::from_chars(text.data(), text.data() + text.size(), value);
@@ -58,27 +49,8 @@ bool ParseBand(std::string_view text, AudioBand& band) {
   return true;
 }
 
-enum class KeyResult { Parsed, NotAKey, BadValue };
-
-// The keys both kinds of box share.
-KeyResult ParseSharedKey(std::string_view key, std::string_view value, AudioBoxSettings& settings) {
-  if (key == "band") return ParseBand(value, settings.chain.band) ? KeyResult::Parsed : KeyResult::BadValue;
-  if (key == "read-us") {
-    std::uint32_t cost_us = 0;
-    if (!ParseWhole(value, cost_us) || cost_us < 1 || cost_us > LargestReadCostUs)
-      return KeyResult::BadValue;
-    settings.read_cost_us = cost_us;
-    return KeyResult::Parsed;
-  }
-  if (key == "rate") {
-    double rate_hz = 0.0;
-    if (!ParseDecimal(value, rate_hz) || !(rate_hz > 0.0 && rate_hz <= LargestFloorRateHz))
-      return KeyResult::BadValue;
-    settings.chain.floor_rate_hz = rate_hz;
-    return KeyResult::Parsed;
-  }
-  return KeyResult::NotAKey;
-}
+constexpr SourceKey CaptureKeys[] = {{"device", "NAME"}, {"band", "LO-HI"}, {"read-us", "X"}, {"rate", "HZ"}};
+constexpr SourceKey WavKeys[] = {{"loop", ""}, {"band", "LO-HI"}, {"read-us", "X"}, {"rate", "HZ"}};
 
 std::string BadValueMessage(bool from_wav, std::string_view key, std::string_view value) {
   std::string message = std::string(from_wav ? "wav: " : "audio: ") + std::string(key) + "=" +
@@ -89,60 +61,61 @@ std::string BadValueMessage(bool from_wav, std::string_view key, std::string_vie
   return message;
 }
 
-// key=value with a key either box knows, or nothing.
-KeyResult ParseOption(std::string_view piece, bool from_wav, AudioBoxSettings& settings,
-                      std::string& error) {
-  if (from_wav && piece == "loop") {
+// One option already read by the source rules; false, with `error` set, for a bad value.
+bool ApplyOption(const SourceOption& option, bool from_wav, AudioBoxSettings& settings, std::string& error) {
+  bool parsed = true;
+  if (option.key == "loop") {
     settings.loop = true;
-    return KeyResult::Parsed;
+  } else if (option.key == "device") {
+    settings.device_name = std::string(option.value);
+  } else if (option.key == "band") {
+    parsed = ParseBand(option.value, settings.chain.band);
+  } else if (option.key == "read-us") {
+    std::uint32_t cost_us = 0;
+    parsed = ParseWhole(option.value, cost_us) && cost_us >= 1 && cost_us <= LargestReadCostUs;
+    if (parsed) settings.read_cost_us = cost_us;
+  } else if (option.key == "rate") {
+    double rate_hz = 0.0;
+    parsed = ParseDecimal(option.value, rate_hz) && rate_hz > 0.0 && rate_hz <= LargestFloorRateHz;
+    if (parsed) settings.chain.floor_rate_hz = rate_hz;
   }
-  const std::size_t equals = piece.find('=');
-  if (equals == std::string_view::npos) return KeyResult::NotAKey;
-  const std::string_view key = piece.substr(0, equals);
-  const std::string_view value = piece.substr(equals + 1);
-  if (!from_wav && key == "device") {
-    settings.device_name = std::string(value);
-    return KeyResult::Parsed;
-  }
-  const KeyResult result = ParseSharedKey(key, value, settings);
-  if (result == KeyResult::BadValue) error = BadValueMessage(from_wav, key, value);
-  return result;
+  if (!parsed) error = BadValueMessage(from_wav, option.key, option.value);
+  return parsed;
 }
 
 // Device names may hold commas ("HDA Intel PCH, ALC892 Analog"): a piece without
-// '=' continues the device name before it.
+// '=' right after the device name continues it.
 bool ParseCaptureKeys(std::string_view keys, AudioBoxSettings& settings, std::string& error) {
   if (keys.empty()) return true;
   bool after_device = false;
-  for (const std::string_view piece : SplitOnCommas(keys)) {
-    const KeyResult result = ParseOption(piece, false, settings, error);
-    if (result == KeyResult::BadValue) return false;
-    if (result == KeyResult::Parsed) {
-      after_device = piece.starts_with("device=");
+  for (const std::string_view piece : SplitSourcePieces(keys)) {
+    if (after_device && !piece.empty() && piece.find('=') == std::string_view::npos) {
+      settings.device_name += "," + std::string(piece);
       continue;
     }
-    if (!after_device || piece.find('=') != std::string_view::npos) {
-      error = "audio: unknown key \"" + std::string(piece) + "\" (device, band, read-us, rate)";
-      return false;
-    }
-    settings.device_name += "," + std::string(piece);
+    const std::optional<SourceOption> option = ReadSourceOption("audio", piece, CaptureKeys, error);
+    if (!option || !ApplyOption(*option, false, settings, error)) return false;
+    after_device = option->key == "device";
   }
   return true;
 }
 
-// File names may hold commas too: the options are the pieces at the end.
+// File names may hold commas too. From the end, the pieces that are `loop` or hold
+// '=' are options (an unknown key is refused, not taken into the name); the first
+// other piece and all before it are the file name. The first piece is always.
 bool ParseWavKeys(std::string_view text, AudioBoxSettings& settings, std::string& error) {
-  std::vector<std::string_view> pieces = SplitOnCommas(text);
+  std::vector<std::string_view> pieces = SplitSourcePieces(text);
   while (pieces.size() > 1) {
-    const KeyResult result = ParseOption(pieces.back(), true, settings, error);
-    if (result == KeyResult::BadValue) return false;
-    if (result == KeyResult::NotAKey) break;
+    const std::string_view piece = pieces.back();
+    if (!piece.empty() && piece != "loop" && piece.find('=') == std::string_view::npos) break;
+    const std::optional<SourceOption> option = ReadSourceOption("wav", piece, WavKeys, error);
+    if (!option || !ApplyOption(*option, true, settings, error)) return false;
     pieces.pop_back();
   }
   for (std::size_t i = 0; i < pieces.size(); ++i)
     settings.wav_path += (i == 0 ? "" : ",") + std::string(pieces[i]);
   if (settings.wav_path.empty()) {
-    error = "wav: a file name must follow (wav:FILE[,loop])";
+    error = "wav: a file name must follow (wav:FILE[,loop,band=LO-HI,read-us=X,rate=HZ])";
     return false;
   }
   return true;
@@ -242,16 +215,21 @@ std::unique_ptr<SerialPortBackend> MakeAudioBoxBackend(std::string_view settings
   if (!settings) return nullptr;
 
   std::string reason;
-  std::unique_ptr<PulseEdgeFeed> feed =
-      from_wav ? OpenWavReplay(settings->wav_path, settings->loop, settings->chain, reason)
-               : OpenAudioCapture(settings->device_name, settings->chain, reason);
+  if (from_wav) {
+    std::unique_ptr<PulseEdgeFeed> feed = OpenWavReplay(settings->wav_path, settings->loop, settings->chain, reason);
+    if (!feed) {
+      error = "cannot read " + settings->wav_path + ": " + reason;
+      return nullptr;
+    }
+    return std::make_unique<AudioBox>(std::move(feed), settings->read_cost_us, settings->chain.floor_rate_hz);
+  }
+  std::unique_ptr<PulseEdgeFeed> feed = OpenAudioCapture(settings->device_name, settings->chain, reason);
   if (!feed) {
-    const std::string source = from_wav ? "WAV file \"" + settings->wav_path + "\""
-                               : settings->device_name.empty()
+    const std::string device = settings->device_name.empty()
                                    ? std::string("the default audio capture device")
                                    : "audio capture device \"" + settings->device_name + "\"";
     std::fprintf(stderr, "quarne: cannot read %s: %s; the port answers as one with no interface box\n",
-                 source.c_str(), reason.c_str());
+                 device.c_str(), reason.c_str());
     return std::make_unique<AbsentPortBackend>();
   }
   return std::make_unique<AudioBox>(std::move(feed), settings->read_cost_us,

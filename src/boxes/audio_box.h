@@ -31,8 +31,10 @@ struct AudioBoxSettings {
   bool loop = false;        // wav: from the start again after the end
 };
 
-// The part of a port's --com text after "audio:" or "wav:" (a leading ':' is allowed).
-// Empty, with `error` set, when a key is unknown or a value does not parse.
+// The part of a port's --com text after "audio:" or "wav:" (a leading ':' is allowed),
+// read by the source rules of boxes/source_keys.h. For wav:, the trailing pieces that
+// are `loop` or hold '=' are options; the rest, commas and all, is the file name.
+// Empty, with `error` set, when a key is unknown or a value empty or does not parse.
 std::optional<AudioBoxSettings> ParseAudioBoxSettings(std::string_view settings_after_kind, bool from_wav,
                                                   std::string& error);
 
@@ -64,9 +66,11 @@ class AudioBox final : public SerialPortBackend {
 };
 
 // The box of `audio[:...]` (from_wav false) or `wav:FILE[,...]` (from_wav true).
-// Empty, with `error` set, when the text does not parse. A device or file that
-// cannot be opened gives one line on standard error naming it and the reason, and a
-// port that answers as one with no box.
+// Empty, with `error` set, when the text does not parse or the WAV file cannot be
+// read or is not one the box takes (a file named on the command line that would never
+// count is a mistake to stop at). A device that cannot be opened gives one line on
+// standard error naming it and the reason, and a port that answers as one with no
+// box: devices come and go.
 std::unique_ptr<SerialPortBackend> MakeAudioBoxBackend(std::string_view settings_after_kind,
                                                        bool from_wav, std::string& error);
 

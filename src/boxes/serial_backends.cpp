@@ -10,10 +10,6 @@ namespace quarne {
 
 namespace {
 
-constexpr std::string_view KnownForms =
-    "a device path such as /dev/ttyUSB0, io, msr:FILE, sim[:key=value,...], "
-    "audio[:device=NAME,band=LO-HI] or wav:FILE[,loop]";
-
 bool IsKind(std::string_view source, std::string_view kind) {
   return source == kind || (source.starts_with(kind) && source.size() > kind.size() && source[kind.size()] == ':');
 }
@@ -24,8 +20,17 @@ std::string_view AfterKind(std::string_view source, std::string_view kind) {
 
 }  // namespace
 
+std::string_view SerialSourceForms() {
+  return "a device path such as /dev/ttyUSB0, io, msr:FILE, sim[:key=value,...], "
+         "audio[:device=NAME,band=LO-HI,read-us=X,rate=HZ] or wav:FILE[,loop,band=LO-HI,read-us=X,rate=HZ]";
+}
+
 std::unique_ptr<SerialPortBackend> MakeSerialBackend(int com_number, std::string_view source,
                                                      std::string& error) {
+  if (source.empty()) {
+    error = "needs a source (" + std::string(SerialSourceForms()) + ")";
+    return nullptr;
+  }
   if (source.starts_with('/')) return MakeSerialDeviceBackend(com_number, std::string(source));
   if (source == "io") return MakeIoPortBackend(com_number);
   if (source.starts_with("msr:")) {
@@ -43,7 +48,7 @@ std::unique_ptr<SerialPortBackend> MakeSerialBackend(int com_number, std::string
   }
   if (IsKind(source, "audio")) return MakeAudioBoxBackend(AfterKind(source, "audio"), false, error);
   if (source.starts_with("wav:")) return MakeAudioBoxBackend(AfterKind(source, "wav"), true, error);
-  error = "unknown interface \"" + std::string(source) + "\" (" + std::string(KnownForms) + ")";
+  error = "unknown interface \"" + std::string(source) + "\" (" + std::string(SerialSourceForms()) + ")";
   return nullptr;
 }
 

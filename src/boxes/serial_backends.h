@@ -2,7 +2,7 @@
 // Builds a COM port's backend from its command-line source:
 //   /dev/...            a serial device          io          direct register access
 //   msr:FILE            bytes replayed from FILE sim[:k=v,...] the simulated interface box
-//   audio[:...], wav:FILE[,loop]                 the box driven by sound
+//   audio[:...], wav:FILE[,...]                  the box driven by sound
 
 #include <memory>
 #include <optional>
@@ -13,9 +13,13 @@
 
 namespace quarne {
 
-// Empty when the source's form is unknown or its keys do not parse, with `error` set.
-// A well-formed source whose device cannot be opened gives a working fallback backend
-// after one warning line on standard error.
+// What a source can be, for the messages that refuse one.
+std::string_view SerialSourceForms();
+
+// Empty when the source is empty, its form is unknown or its keys do not parse, with `error` set.
+// A file named by msr: or wav: that cannot be read is an error too. A well-formed
+// source whose device cannot be opened gives a working fallback backend after one
+// warning line on standard error.
 std::unique_ptr<SerialPortBackend> MakeSerialBackend(int com_number, std::string_view source,
                                                      std::string& error);
 

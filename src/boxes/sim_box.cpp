@@ -9,6 +9,7 @@
 
 #include "machine/backend.h"
 #include "boxes/box_lines.h"
+#include "boxes/source_keys.h"
 #include "machine/trace.h"
 
 namespace quarne {
@@ -138,30 +139,21 @@ bool ApplySimKey(std::string_view key, std::string_view value, SimBoxSettings& s
       return true;
     }
     error = "sim: " + item + " is not a pulse rate in Hz (above 0)";
-  } else {
-    error = "sim: unknown key \"" + std::string(key) + "\" (seed, echoes, signal, read-us, rate)";
   }
   return false;
 }
+
+constexpr SourceKey SimKeys[] = {
+    {"seed", "N"}, {"echoes", "R"}, {"signal", "normal|weak|none"}, {"read-us", "X"}, {"rate", "HZ"}};
 
 }  // namespace
 
 std::optional<SimBoxSettings> ParseSimBoxSettings(std::string_view keys, std::string& error) {
   SimBoxSettings settings;
   if (keys.empty()) return settings;
-  std::size_t start = 0;
-  while (start <= keys.size()) {
-    const std::size_t comma = std::min(keys.find(',', start), keys.size());
-    const std::string_view item = keys.substr(start, comma - start);
-    const std::size_t equals = item.find('=');
-    if (equals == std::string_view::npos) {
-      error = "sim: \"" + std::string(item) + "\" is not key=value";
-      return std::nullopt;
-    }
-    if (!ApplySimKey(item.substr(0, equals), item.substr(equals + 1), settings, error)) {
-      return std::nullopt;
-    }
-    start = comma + 1;
+  for (const std::string_view piece : SplitSourcePieces(keys)) {
+    const std::optional<SourceOption> option = ReadSourceOption("sim", piece, SimKeys, error);
+    if (!option || !ApplySimKey(option->key, option->value, settings, error)) return std::nullopt;
   }
   return settings;
 }

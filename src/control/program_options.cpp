@@ -7,6 +7,8 @@
 #include <string_view>
 #include <utility>
 
+#include "boxes/serial_backends.h"
+
 namespace quarne {
 
 namespace {
@@ -67,7 +69,7 @@ bool StoreWholeNumber(int& field, const std::string& value, int lowest, int high
   return number.has_value();
 }
 
-// "N=SOURCE" with N from 1 to 4; SOURCE may be empty.
+// "N=SOURCE" with N from 1 to 4; an empty SOURCE is refused after the options.
 bool StoreComSource(CommandLine& line, const std::string& value) {
   const std::string_view text = value;
   const std::size_t equals = text.find('=');
@@ -121,7 +123,7 @@ constexpr std::array OptionTable{
               .value_name = "N=SOURCE",
               .help = "what COM port N (1 to 4) reaches; repeatable. SOURCE is a\n"
                       "serial device (/dev/...), io, msr:FILE, sim[:k=v,...],\n"
-                      "audio[:...] or wav:FILE[,loop]; default /dev/ttyS(N-1)",
+                      "audio[:...] or wav:FILE[,...]; default /dev/ttyS(N-1)",
               .needs = "N=SOURCE with N from 1 to 4",
               .store = StoreComSource},
     OptionRow{.name = "--simulate",
@@ -225,6 +227,12 @@ std::optional<ProgramOptions> ParseProgramOptions(int argc, char** argv, std::st
   Arguments args{argc, argv};
   while (!args.Done())
     if (!ParseOneOption(args, line, error)) return std::nullopt;
+  for (std::size_t i = 0; i < line.com_given.size(); ++i) {
+    if (line.com_given[i] && line.options.com_sources[i].empty()) {
+      error = "option --com " + std::to_string(i + 1) + "= needs a source (" + std::string(SerialSourceForms()) + ")";
+      return std::nullopt;
+    }
+  }
   if (line.simulate) SimulateThePortsWithoutCom(line);
   const ProgramOptions& options = line.options;
   if (!options.headless && (!options.script_path.empty() || options.start_time)) {

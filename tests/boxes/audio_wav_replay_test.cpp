@@ -74,6 +74,14 @@ INSTANTIATE_TEST_SUITE_P(
         SourceCase{"night.wav,loop", true, true, "night.wav", 300, 3000, 1, true},
         SourceCase{"a,b.wav,loop,read-us=2,band=700-1300", true, true, "a,b.wav", 700, 1300, 2, true},
         SourceCase{"night.wav,read-us=x", true, false, "", 0, 0, 0, false},
+        // A bare trailing word other than loop is part of the file name; key=value is an option.
+        SourceCase{"night,v2.wav", true, true, "night,v2.wav", 300, 3000, 1, false},
+        SourceCase{"a=b,night.wav,loop", true, true, "a=b,night.wav", 300, 3000, 1, true},
+        SourceCase{"night.wav,foo=1", true, false, "", 0, 0, 0, false},
+        SourceCase{"night.wav,", true, false, "", 0, 0, 0, false},
+        SourceCase{",loop", true, false, "", 0, 0, 0, false},
+        SourceCase{"device=", false, false, "", 0, 0, 0, false},
+        SourceCase{"device=USB,", false, false, "", 0, 0, 0, false},
         SourceCase{"", true, false, "", 0, 0, 0, false}));
 
 // A headless machine whose port 1 holds the box of `source`.
@@ -182,7 +190,9 @@ struct UnreadableCase {
 
 class AudioWavUnreadable : public ::testing::TestWithParam<UnreadableCase> {};
 
-TEST_P(AudioWavUnreadable, OneLineNamesTheFileAndThePortAnswersAsWithNoBox) {
+// A file named on the command line that cannot be used is refused, as msr:'s is:
+// the port would never count anything.
+TEST_P(AudioWavUnreadable, IsAnErrorNamingTheFileAndTheReason) {
   const UnreadableCase unreadable = GetParam();
   TempFolder folder;
   const std::string path = (folder / "bad.wav").string();
@@ -192,12 +202,11 @@ TEST_P(AudioWavUnreadable, OneLineNamesTheFileAndThePortAnswersAsWithNoBox) {
   std::string error;
   std::unique_ptr<SerialPortBackend> port = MakeAudioBoxBackend(path, true, error);
   const std::string warning = ::testing::internal::GetCapturedStderr();
-  ASSERT_NE(port, nullptr) << "a well-formed source gives a port: " << error;
-  EXPECT_EQ(std::count(warning.begin(), warning.end(), '\n'), 1) << warning;
-  EXPECT_NE(warning.find(path), std::string::npos) << warning;
-  EXPECT_NE(warning.find(unreadable.reason_part), std::string::npos) << warning;
-  port->WriteModemControl(3);
-  for (int i = 0; i < 1000; ++i) ASSERT_EQ(port->ReadModemStatus(), 0xFF);
+  EXPECT_EQ(port, nullptr);
+  EXPECT_EQ(warning, "") << "the error is the caller's to print";
+  EXPECT_EQ(std::count(error.begin(), error.end(), '\n'), 0) << error;
+  EXPECT_NE(error.find(path), std::string::npos) << error;
+  EXPECT_NE(error.find(unreadable.reason_part), std::string::npos) << error;
 }
 
 std::string FloatWav() { return WavBytes(std::vector<float>(8000, 0.0f), 8000, 32, 1, 3); }

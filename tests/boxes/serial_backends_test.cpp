@@ -41,6 +41,67 @@ INSTANTIATE_TEST_SUITE_P(
                       BadSource{"audio:speed=3", "speed"}, BadSource{"audio:band=3000-300", "band=3000-300"},
                       BadSource{"wav:", "wav:FILE"}));
 
+// Every kind's options follow the same rules: a piece that is not key=value, an
+// unknown key or an empty value is refused with the list of the kind's keys.
+struct RefusedPiece {
+  const char* source;
+  const char* named;
+  const char* keys;  // a part of the key list the error text must hold
+};
+void PrintTo(const RefusedPiece& c, std::ostream* out) { *out << '"' << c.source << '"'; }
+
+class RefusedPieceTest : public ::testing::TestWithParam<RefusedPiece> {};
+
+TEST_P(RefusedPieceTest, NamesThePieceAndListsTheKeys) {
+  testing::FreshHeadlessMachine();
+  ::testing::internal::CaptureStderr();
+  std::string error;
+  EXPECT_EQ(MakeSerialBackend(1, GetParam().source, error), nullptr);
+  EXPECT_EQ(::testing::internal::GetCapturedStderr(), "") << "refused, not warned about";
+  EXPECT_NE(error.find(GetParam().named), std::string::npos) << error;
+  EXPECT_NE(error.find(GetParam().keys), std::string::npos) << error;
+  EXPECT_EQ(error.find('\n'), std::string::npos) << error;
+}
+
+constexpr const char* WavKeys = "loop, band=LO-HI, read-us=X, rate=HZ";
+constexpr const char* AudioKeys = "device=NAME, band=LO-HI, read-us=X, rate=HZ";
+constexpr const char* SimKeys = "seed=N, echoes=R, signal=normal|weak|none, read-us=X, rate=HZ";
+
+INSTANTIATE_TEST_SUITE_P(
+    Sources, RefusedPieceTest,
+    ::testing::Values(RefusedPiece{"wav:night.wav,foo=1", "unknown key \"foo\"", WavKeys},
+                      RefusedPiece{"wav:a,b.wav,loop,colour=red,band=700-1300", "unknown key \"colour\"", WavKeys},
+                      RefusedPiece{"wav:night.wav,band=", "band= needs a value", WavKeys},
+                      RefusedPiece{"wav:night.wav,loop,", "\"\" is not key=value", WavKeys},
+                      RefusedPiece{"wav:night.wav,loop=yes", "loop=yes", WavKeys},
+                      RefusedPiece{"audio:device=", "device= needs a value", AudioKeys},
+                      RefusedPiece{"audio:device=USB,rate=", "rate= needs a value", AudioKeys},
+                      RefusedPiece{"audio:band=300-400,", "\"\" is not key=value", AudioKeys},
+                      RefusedPiece{"audio:colour=red", "unknown key \"colour\"", AudioKeys},
+                      RefusedPiece{"audio:loop", "\"loop\" is not key=value", AudioKeys},
+                      RefusedPiece{"sim:speed=3", "unknown key \"speed\"", SimKeys},
+                      RefusedPiece{"sim:seed=", "seed= needs a value", SimKeys},
+                      RefusedPiece{"sim:seed", "\"seed\" is not key=value", SimKeys},
+                      RefusedPiece{"sim:,seed=1", "\"\" is not key=value", SimKeys},
+                      RefusedPiece{"", "needs a source", "msr:FILE"}));
+
+// A file named on the command line that cannot be used would never count anything.
+TEST(SerialBackends, AFileThatCannotBeReadIsAnErrorNamingItForMsrAndWav) {
+  testing::FreshHeadlessMachine();
+  testing::TempFolder folder;
+  testing::WriteFile(folder / "text.wav", "just some text\n");
+  for (const std::string& file : {(folder / "missing").string(), (folder / "text.wav").string()}) {
+    for (const std::string kind : {"msr:", "wav:"}) {
+      if (kind == "msr:" && file.ends_with(".wav")) continue;  // any bytes are status bytes
+      ::testing::internal::CaptureStderr();
+      std::string error;
+      EXPECT_EQ(MakeSerialBackend(1, kind + file, error), nullptr) << kind << file;
+      EXPECT_EQ(::testing::internal::GetCapturedStderr(), "");
+      EXPECT_NE(error.find("cannot read " + file + ": "), std::string::npos) << error;
+    }
+  }
+}
+
 TEST(SerialBackends, SimKeysParseIntoTheBoxSettings) {
   std::string error;
   const auto settings = ParseSimBoxSettings("seed=7,echoes=12.5,signal=weak,read-us=10,rate=1000", error);

@@ -62,6 +62,10 @@ INSTANTIATE_TEST_SUITE_P(
                 "option --start needs a local time YYYY-MM-DDTHH:MM:SS, not \"2023-02-30T10:00:00\""},
         Refused{{"--headless", "--com=5=sim"}, "option --com needs N=SOURCE with N from 1 to 4, not \"5=sim\""},
         Refused{{"--headless", "--com", "1"}, "option --com needs N=SOURCE with N from 1 to 4, not \"1\""},
+        Refused{{"--headless", "--com", "2="}, "option --com 2= needs a source (a device path such as /dev/ttyUSB0, io, msr:FILE, sim[:key=value,...], "
+                "audio[:device=NAME,band=LO-HI,read-us=X,rate=HZ] or wav:FILE[,loop,band=LO-HI,read-us=X,rate=HZ])"},
+        Refused{{"--headless", "--com=1="}, "option --com 1= needs a source (a device path such as /dev/ttyUSB0, io, msr:FILE, sim[:key=value,...], "
+                "audio[:device=NAME,band=LO-HI,read-us=X,rate=HZ] or wav:FILE[,loop,band=LO-HI,read-us=X,rate=HZ])"},
         Refused{{"--headless", "--trace"}, "option --trace needs a value"},
         Refused{{"--simulate=yes"}, "option --simulate takes no value"},
         Refused{{"--x"}, "unknown option --x"},
@@ -101,9 +105,9 @@ TEST(ProgramOptions, ValuesLandInTheirFields) {
 }
 
 TEST(ProgramOptions, SimulateFillsOnlyThePortsThatComLeftOut) {
-  const Parsed parsed = Parse({"--com", "2=io", "--simulate", "--com", "4="});
+  const Parsed parsed = Parse({"--com", "2=io", "--simulate", "--com", "4=/dev/ttyS3"});
   ASSERT_TRUE(parsed.options) << parsed.error;
-  EXPECT_EQ(parsed.options->com_sources, (std::array<std::string, 4>{"sim", "io", "sim", ""}));
+  EXPECT_EQ(parsed.options->com_sources, (std::array<std::string, 4>{"sim", "io", "sim", "/dev/ttyS3"}));
 }
 
 // Each "  [-h, ]--name [VALUE]  meaning" line of --help: its names and whether it shows a value.

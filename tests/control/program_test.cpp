@@ -6,6 +6,7 @@
 
 #include <sys/wait.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -88,6 +89,7 @@ TEST_P(BadCommandLines, StopBeforeStartUpWithStatus64NamingTheOption) {
   const ProgramRun run = RunQuarne(GetParam().args, folder.path());
   EXPECT_EQ(run.exit_status, 64);
   EXPECT_TRUE(Contains(run.err, GetParam().named)) << run.err;
+  EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 1) << run.err;
   EXPECT_EQ(run.out, "");
 }
 
@@ -103,7 +105,13 @@ INSTANTIATE_TEST_SUITE_P(
                       BadCommandLine{{"--headless", "--scale=0"}, "--scale"},
                       BadCommandLine{{"--headless=yes"}, "--headless"},
                       BadCommandLine{{"--script", "s.txt"}, "--headless"},
-                      BadCommandLine{{"--headless", "--script", "missing.txt"}, "missing.txt"}));
+                      BadCommandLine{{"--headless", "--script", "missing.txt"}, "missing.txt"},
+                      BadCommandLine{{"--headless", "--com", "1="}, "needs a source"},
+                      BadCommandLine{{"--headless", "--com", "1=wav:night.wav,foo=1"}, "unknown key \"foo\""},
+                      BadCommandLine{{"--headless", "--com", "2=audio:device="}, "device= needs a value"},
+                      BadCommandLine{{"--headless", "--com", "3=sim:seed=1,echoes="}, "echoes= needs a value"},
+                      BadCommandLine{{"--headless", "--com", "1=wav:missing.wav"}, "cannot read missing.wav: "},
+                      BadCommandLine{{"--headless", "--com", "4=msr:missing.bin"}, "cannot read missing.bin: "}));
 
 TEST(ProgramStart, AnEmptyFolderStopsWithError2AndSaysHowToStartAStationThere) {
   TempFolder folder;
