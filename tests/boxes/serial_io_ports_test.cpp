@@ -12,29 +12,33 @@ namespace quarne {
 namespace {
 
 // The port instructions as a record: which base access was asked for, what was written
-// where, what was read where.
-struct FakePortIo final : PortIo {
+// where, what was read where. The test owns it, so it outlives a refused PortIo.
+struct PortRecord {
   bool allowed = true;
   std::vector<std::uint16_t> access_asked;
   std::vector<std::pair<std::uint16_t, std::uint8_t>> outs;
   std::vector<std::uint16_t> ins;
+};
+
+struct FakePortIo final : PortIo {
+  explicit FakePortIo(PortRecord& into) : record(into) {}
+  PortRecord& record;
 
   bool RequestAccess(std::uint16_t base, std::string& reason) override {
-    access_asked.push_back(base);
-    if (!allowed) reason = "Operation not permitted";
-    return allowed;
+    record.access_asked.push_back(base);
+    if (!record.allowed) reason = "Operation not permitted";
+    return record.allowed;
   }
-  void Out(std::uint16_t address, std::uint8_t value) override { outs.emplace_back(address, value); }
+  void Out(std::uint16_t address, std::uint8_t value) override { record.outs.emplace_back(address, value); }
   std::uint8_t In(std::uint16_t address) override {
-    ins.push_back(address);
+    record.ins.push_back(address);
     return 0x11;
   }
 };
 
 TEST(SerialIoPorts, TheMcrIsWrittenAtBasePlus4AndTheMsrReadAtBasePlus6) {
-  auto io = std::make_unique<FakePortIo>();
-  FakePortIo& ports = *io;
-  auto backend = MakeIoPortBackend(2, std::move(io));
+  PortRecord ports;
+  auto backend = MakeIoPortBackend(2, std::make_unique<FakePortIo>(ports));
   EXPECT_EQ(ports.access_asked, std::vector<std::uint16_t>{0x2F8});
   backend->WriteModemControl(3);
   EXPECT_EQ(backend->ReadModemStatus(), 0x11);
@@ -44,15 +48,15 @@ TEST(SerialIoPorts, TheMcrIsWrittenAtBasePlus4AndTheMsrReadAtBasePlus6) {
 }
 
 TEST(SerialIoPorts, WithoutPermissionOneWarningAndAPortWithNothingBehindIt) {
-  auto io = std::make_unique<FakePortIo>();
-  io->allowed = false;
-  FakePortIo& ports = *io;
+  PortRecord ports;
+  ports.allowed = false;
   ::testing::internal::CaptureStderr();
-  auto backend = MakeIoPortBackend(1, std::move(io));
+  auto backend = MakeIoPortBackend(1, std::make_unique<FakePortIo>(ports));
   const std::string warning = ::testing::internal::GetCapturedStderr();
   EXPECT_NE(warning.find("COM1"), std::string::npos) << warning;
   EXPECT_NE(warning.find("Operation not permitted"), std::string::npos) << warning;
   EXPECT_EQ(std::count(warning.begin(), warning.end(), '\n'), 1) << warning;
+  EXPECT_EQ(ports.access_asked, std::vector<std::uint16_t>{0x3F8});
   backend->WriteModemControl(3);
   EXPECT_EQ(backend->ReadModemStatus(), 0xFF);
   EXPECT_TRUE(ports.outs.empty() && ports.ins.empty()) << "the refused registers are never touched";
