@@ -118,8 +118,10 @@ bool ApplySimKey(std::string_view key, std::string_view value, SimBoxSettings& s
     if (ParseWhole(value, settings.seed)) return true;
     error = "sim: " + item + " is not a whole number";
   } else if (key == "echoes") {
-    if (ParseDecimal(value, settings.echoes_per_hour) && settings.echoes_per_hour >= 0.0) return true;
-    error = "sim: " + item + " is not a number of echoes per hour (0 or more)";
+    if (ParseDecimal(value, settings.echoes_per_hour) && settings.echoes_per_hour >= 0.0 &&
+        settings.echoes_per_hour <= LargestEchoesPerHour)
+      return true;
+    error = "sim: " + item + " is not a number of echoes per hour (0 to 20000)";
   } else if (key == "signal") {
     if (value == "normal") settings.signal = SimSignal::Normal;
     else if (value == "weak") settings.signal = SimSignal::Weak;

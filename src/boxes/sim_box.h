@@ -59,7 +59,11 @@ struct SimBoxSettings {
   double floor_rate_hz = DefaultSimFloorRateHz;
 };
 
-// The keys after "sim:" (may be empty): seed=N, echoes=R, signal=normal|weak|none,
+// A saturated sky; much more makes a sample cost more than its own time, and at
+// absurd rates the gap between echoes falls below the resolution of the box's clock.
+constexpr double LargestEchoesPerHour = 20000.0;
+
+// The keys after "sim:" (may be empty): seed=N, echoes=R (at most 20000), signal=normal|weak|none,
 // read-us=X (whole microseconds), rate=HZ. Empty, with `error` set, for an unknown
 // key or a value that does not parse.
 std::optional<SimBoxSettings> ParseSimBoxSettings(std::string_view keys, std::string& error);

@@ -121,6 +121,21 @@ TEST_F(SimBoxTest, AWeakSignalPulsesFarSlowerAndNoBoxNever) {
   EXPECT_EQ(ReadMany(none, 1'000'000).counted, 0);
 }
 
+// Far above the largest rate a sample costs more than its own time, and at absurd
+// rates drawing the next echo never moves past the box's clock.
+TEST_F(SimBoxTest, TheLargestEchoRateStillGivesTenSecondsOfSamplesAtOnce) {
+  std::string error;
+  EXPECT_FALSE(ParseSimBoxSettings("echoes=20000.5", error));
+  EXPECT_NE(error.find("0 to 20000)"), std::string::npos) << error;
+  EXPECT_FALSE(ParseSimBoxSettings("echoes=444444444444444444444444444444444444444444444444444", error));
+  SimBox box(Settings("echoes=20000"));
+  box.WriteModemControl(3);
+  std::uint16_t tally[256] = {};
+  for (int sample = 0; sample < 100; ++sample) box.TallyModemStatus(100'000, tally);
+  EXPECT_GT(tally[0x11], 0);
+  EXPECT_EQ(testing::VirtualMicroseconds(), 10'000'000u);
+}
+
 std::vector<int> CountsPerSlice(const std::string& keys) {
   testing::FreshHeadlessMachine(testing::LocalTime(2003, 1, 5, 5, 0, 0));
   SimBox box(Settings(keys));
