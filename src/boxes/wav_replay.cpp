@@ -77,12 +77,12 @@ bool FileCanBeRead(const std::string& path, std::string& reason) {
   return readable;
 }
 
-std::optional<WavSound> LoadWavSound(const std::string& path, std::string& reason) {
-  if (!FileCanBeRead(path, reason)) return std::nullopt;
+// `stream` is closed whatever happens.
+std::optional<WavSound> LoadWavSound(SDL_RWops* stream, std::string& reason) {
   SDL_AudioSpec source{};
   Uint8* buffer = nullptr;
   Uint32 length_bytes = 0;
-  if (SDL_LoadWAV(path.c_str(), &source, &buffer, &length_bytes) == nullptr) {
+  if (SDL_LoadWAV_RW(stream, 1, &source, &buffer, &length_bytes) == nullptr) {
     reason = std::string("not a WAV file that can be read (") + SDL_GetError() + ")";
     return std::nullopt;
   }
@@ -101,6 +101,11 @@ std::optional<WavSound> LoadWavSound(const std::string& path, std::string& reaso
     return std::nullopt;
   }
   return WavSound(std::move(owned), length_bytes, source);
+}
+
+std::optional<WavSound> LoadWavSound(const std::string& path, std::string& reason) {
+  if (!FileCanBeRead(path, reason)) return std::nullopt;
+  return LoadWavSound(SDL_RWFromFile(path.c_str(), "rb"), reason);
 }
 
 class WavReplayFeed final : public PulseEdgeFeed {
@@ -181,6 +186,15 @@ std::unique_ptr<PulseEdgeFeed> OpenWavReplay(const std::string& path, bool loop,
                                              const PulseChainSettings& settings,
                                              std::string& reason) {
   std::optional<WavSound> sound = LoadWavSound(path, reason);
+  if (!sound) return nullptr;
+  return std::make_unique<WavReplayFeed>(std::move(*sound), loop, settings);
+}
+
+std::unique_ptr<PulseEdgeFeed> OpenWavReplayFromBytes(std::string_view bytes, bool loop,
+                                                      const PulseChainSettings& settings,
+                                                      std::string& reason) {
+  std::optional<WavSound> sound =
+      LoadWavSound(SDL_RWFromConstMem(bytes.data(), static_cast<int>(bytes.size())), reason);
   if (!sound) return nullptr;
   return std::make_unique<WavReplayFeed>(std::move(*sound), loop, settings);
 }

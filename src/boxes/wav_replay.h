@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <string_view>
 
 #include "boxes/audio_pulse_chain.h"
 #include "boxes/pulse_edge_feed.h"
@@ -18,5 +19,9 @@ namespace quarne {
 std::unique_ptr<PulseEdgeFeed> OpenWavReplay(const std::string& path, bool loop,
                                              const PulseChainSettings& settings,
                                              std::string& reason);
+// The same from a WAV file's bytes (at most INT_MAX of them) already in memory.
+std::unique_ptr<PulseEdgeFeed> OpenWavReplayFromBytes(std::string_view bytes, bool loop,
+                                                      const PulseChainSettings& settings,
+                                                      std::string& reason);
 
 }  // namespace quarne

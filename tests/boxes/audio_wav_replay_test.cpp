@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "boxes/audio_box.h"
+#include "boxes/wav_replay.h"
 #include "support/audio_fixtures.h"
 #include "machine/backend.h"
 #include "support/test_support.h"
@@ -210,6 +211,36 @@ TEST_P(AudioWavUnreadable, IsAnErrorNamingTheFileAndTheReason) {
 }
 
 std::string FloatWav() { return WavBytes(std::vector<float>(8000, 0.0f), 8000, 32, 1, 3); }
+
+// Every edge time the feed gives over `duration_us`, looked at each millisecond.
+std::vector<std::uint64_t> FeedEdges(PulseEdgeFeed& feed, std::uint64_t duration_us) {
+  std::vector<std::uint64_t> edges;
+  feed.Start();
+  std::uint64_t next_check_us = 0, last_edge_us = 0;
+  for (std::uint64_t now_us = 0; now_us <= duration_us; now_us += 1000)
+    if (feed.ConsumeEdgesUntil(now_us, next_check_us, last_edge_us)) edges.push_back(last_edge_us);
+  return edges;
+}
+
+TEST(AudioWavReplay, TheBytesInMemoryReplayAsTheFileDoesAndAreRefusedAsItIs) {
+  TempFolder folder;
+  const std::string bytes = WavBytes(NoiseWithABurst(5.0, 8000), 8000);
+  WriteBytes(folder / "burst.wav", bytes);
+  const PulseChainSettings chain = AudioBoxSettings{}.chain;
+  std::string reason;
+  auto from_file = OpenWavReplay((folder / "burst.wav").string(), false, chain, reason);
+  auto from_bytes = OpenWavReplayFromBytes(bytes, false, chain, reason);
+  ASSERT_TRUE(from_file && from_bytes) << reason;
+  const std::vector<std::uint64_t> edges = FeedEdges(*from_file, 5'000'000);
+  EXPECT_GT(edges.size(), 1000u);
+  EXPECT_EQ(FeedEdges(*from_bytes, 5'000'000), edges);
+
+  for (const std::string& refused : {std::string(), std::string("just some text\n"), FloatWav(), bytes.substr(0, 30)}) {
+    reason.clear();
+    EXPECT_EQ(OpenWavReplayFromBytes(refused, false, chain, reason), nullptr) << refused.size() << " bytes";
+    EXPECT_FALSE(reason.empty());
+  }
+}
 
 INSTANTIATE_TEST_SUITE_P(Files, AudioWavUnreadable,
                          ::testing::Values(UnreadableCase{"missing", "", "No such file"},
