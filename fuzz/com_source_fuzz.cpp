@@ -1,0 +1,68 @@
+// The option parsers of --com's sim:, audio: and wav: sources on any text (the first
+// byte picks the kind). What they accept is in range; a simulated box built from
+// what sim: accepts answers its reads.
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <string>
+#include <string_view>
+
+#include "boxes/audio_box.h"
+#include "boxes/sim_box.h"
+#include "host/headless_driver.h"
+#include "machine/backend.h"
+
+namespace {
+
+void Check(bool holds) {
+  if (!holds) std::abort();
+}
+
+void CheckSim(std::string_view text) {
+  std::string error;
+  const auto settings = quarne::ParseSimBoxSettings(text, error);
+  Check(settings.has_value() == error.empty());
+  if (!settings) return;
+  Check(settings->read_cost_us >= 1 && settings->read_cost_us <= 1'000'000);
+  Check(settings->floor_rate_hz > 0.0 && settings->floor_rate_hz <= 1e9);
+  Check(settings->echoes_per_hour >= 0.0 && settings->echoes_per_hour <= quarne::LargestEchoesPerHour);
+
+  quarne::InstallBackend(quarne::MakeHeadlessBackend({}));
+  quarne::SimBox box(*settings);
+  box.WriteModemControl(3);
+  std::array<std::uint16_t, 256> tally{};
+  box.TallyModemStatus(2000, tally.data());
+  for (int i = 0; i < 200; ++i) {
+    const std::uint8_t status = box.ReadModemStatus();
+    Check(status == 0x00 || status == 0x10 || status == 0x11);
+  }
+  box.WriteModemControl(0);
+}
+
+void CheckAudio(std::string_view text, bool from_wav) {
+  std::string error;
+  const auto settings = quarne::ParseAudioBoxSettings(text, from_wav, error);
+  Check(settings.has_value() == error.empty());
+  if (!settings) return;
+  const quarne::AudioBand band = settings->chain.band;
+  Check(band.low_hz > 0.0 && band.low_hz < band.high_hz && band.high_hz <= 24000.0);
+  Check(settings->read_cost_us >= 1 && settings->read_cost_us <= 1'000'000);
+  Check(settings->chain.floor_rate_hz > 0.0 && settings->chain.floor_rate_hz <= 1e9);
+  if (from_wav) Check(!settings->wav_path.empty() && settings->device_name.empty());
+  if (!from_wav) Check(settings->wav_path.empty() && !settings->loop);
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  if (size == 0) return 0;
+  const std::string_view text(reinterpret_cast<const char*>(data) + 1, size - 1);
+  switch (data[0] % 3) {
+    case 0: CheckSim(text); break;
+    case 1: CheckAudio(text, false); break;
+    default: CheckAudio(text, true); break;
+  }
+  return 0;
+}
