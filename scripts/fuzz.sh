@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Builds the file readers' fuzz targets with clang, libFuzzer and the address and
+# Builds the fuzz targets of every reader of outside input with clang, libFuzzer and the address and
 # undefined-behaviour sanitizers in build-fuzz/, then runs each for SECONDS (default
 # 20) from its seed corpus in fuzz/corpus/. A crash, a sanitizer report or a broken
 # property stops the script with a failure, the input that caused it kept in
@@ -7,7 +7,11 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 seconds="${1:-20}"
-targets=(config sauve day_counts day_repair)
+targets=()
+for source in fuzz/*_fuzz.cpp; do
+  name=$(basename "$source" .cpp)
+  targets+=("${name%_fuzz}")
+done
 
 cmake -S . -B build-fuzz -DQUARNE_FUZZ=ON -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=RelWithDebInfo
 cmake --build build-fuzz -j "$(nproc)" --target "${targets[@]/%/_fuzz}"
