@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <cstring>
 
+#include "host/video_driver.h"
 #include "machine/graphics.h"
 
 namespace quarne {
@@ -85,6 +86,12 @@ void PaintRows(const std::uint8_t* palette_indices, const SurfacePlacement& at, 
 SdlWindow::~SdlWindow() { Close(); }
 
 bool SdlWindow::Open(int scale, std::string& error) {
+  const char* driver = SDL_GetCurrentVideoDriver();
+  const char* requested = SDL_GetHint(SDL_HINT_VIDEODRIVER);
+  if (driver != nullptr && !VideoDriverAcceptable(driver, requested != nullptr ? requested : "")) {
+    error = std::string("no display; SDL found only its \"") + driver + "\" video driver, which shows nothing";
+    return false;
+  }
   scale_ = scale > 0 ? scale : ScaleThatFitsTheDesktop();
   window_ = SDL_CreateWindow(WindowTitle, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
                              ScreenWidth * scale_, ScreenHeight * scale_, SDL_WINDOW_RESIZABLE);

@@ -2,7 +2,8 @@
 # The station in a real window on a virtual display: the window at scale 2 shows
 # the main screen, keys and clicks reach the station as DOS codes and surface
 # pixels, and the close button, SIGTERM, SIGINT and SIGHUP end it with the exit
-# screen and status 0. Without a display it says so and exits 69.
+# screen and status 0. Without a display it says so and exits 69, also when SDL
+# would fall back to a video driver that shows nothing.
 # Usage: window_test.sh PATH_TO_QUARNE
 set -euo pipefail
 
@@ -196,5 +197,17 @@ status=0
 [ "$status" -eq 69 ] || fail "without a display: exit status $status, not 69"
 [ "$(wc -l <"$work/station/err.txt")" -eq 1 ] || fail "without a display: not exactly one line on standard error"
 grep -q -- "--headless" "$work/station/err.txt" || fail "without a display: the line does not point to --headless"
+
+# --- No display and no driver named: SDL falls back to a driver that shows nothing
+# (offscreen, dummy); the station refuses it at once, as when no driver starts.
+new_station_folder
+status=0
+started=$(date +%s)
+(cd "$work/station" && env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER timeout 10 "$quarne" --simulate \
+  >out.txt 2>err.txt) || status=$?
+[ "$status" -eq 69 ] || fail "without a display and no driver named: exit status $status, not 69"
+[ $(($(date +%s) - started)) -le 5 ] || fail "without a display and no driver named: it took more than 5 s to give up"
+[ "$(wc -l <"$work/station/err.txt")" -eq 1 ] || fail "without a display and no driver named: not exactly one line on standard error"
+grep -q -- "--headless" "$work/station/err.txt" || fail "without a display and no driver named: the line does not point to --headless"
 
 echo "window_test: passed"
