@@ -33,6 +33,15 @@ constexpr std::array<NamedKey, 25> FixedKeys = {{
     Extended("Ins", 82), Extended("Del", 83),
 }};
 
+// The top row with Alt gives 0 and 120..131; with Ctrl only 2 (NUL), 6 (RS) and - (US)
+// give a code, and Alt or Ctrl with . gives none.
+constexpr std::array<NamedKey, 15> TopRowKeys = {{
+    Extended("Alt+1", 120), Extended("Alt+2", 121), Extended("Alt+3", 122), Extended("Alt+4", 123),
+    Extended("Alt+5", 124), Extended("Alt+6", 125), Extended("Alt+7", 126), Extended("Alt+8", 127),
+    Extended("Alt+9", 128), Extended("Alt+0", 129), Extended("Alt+-", 130), Extended("Alt+=", 131),
+    Extended("Ctrl+2", 3), Plain("Ctrl+6", 30), Plain("Ctrl+-", 31),
+}};
+
 // "Alt+A".."Alt+Z" and "Ctrl+A".."Ctrl+Z", kept alive for the table's views.
 struct ModifierNames {
   std::array<std::string, 26> alt, ctrl;
@@ -54,6 +63,7 @@ std::vector<NamedKey> BuildNamedKeys() {
   }
   for (int i = 0; i < 26; ++i)
     keys.push_back(Plain(names.ctrl[static_cast<std::size_t>(i)], static_cast<std::uint8_t>(i + 1)));
+  keys.insert(keys.end(), TopRowKeys.begin(), TopRowKeys.end());
   return keys;
 }
 

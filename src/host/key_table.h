@@ -11,7 +11,7 @@
 namespace quarne {
 
 struct NamedKey {
-  std::string_view name;  // "Esc", "F1", "Alt+Q", "Ctrl+P", ...
+  std::string_view name;  // "Esc", "F1", "Alt+Q", "Ctrl+P", "Alt+1", "Ctrl+-", ...
   std::uint8_t first;     // the code, or 0 for an extended key
   std::uint8_t scan;      // the scan code after the 0; unused when first != 0
   bool extended;

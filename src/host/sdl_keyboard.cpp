@@ -2,6 +2,7 @@
 
 #include <array>
 #include <optional>
+#include <utility>
 
 #include "machine/cp437.h"
 #include "host/key_table.h"
@@ -72,6 +73,40 @@ std::vector<std::uint8_t> ModifiedLetterCodes(const KeyDown& key) {
   return {0, AltLetterScanCode(*letter)};
 }
 
+// The top row goes by position, as the PC's scan codes do: every Latin layout prints
+// the digits there, shifted or not.
+struct TopRowKey {
+  SDL_Scancode scancode;
+  std::string_view alt_name, ctrl_name;  // as the key table names them; empty: no code
+};
+constexpr std::array<TopRowKey, 12> TopRowKeys{{
+    {SDL_SCANCODE_1, "Alt+1", ""},       {SDL_SCANCODE_2, "Alt+2", "Ctrl+2"}, {SDL_SCANCODE_3, "Alt+3", ""},
+    {SDL_SCANCODE_4, "Alt+4", ""},       {SDL_SCANCODE_5, "Alt+5", ""},       {SDL_SCANCODE_6, "Alt+6", "Ctrl+6"},
+    {SDL_SCANCODE_7, "Alt+7", ""},       {SDL_SCANCODE_8, "Alt+8", ""},       {SDL_SCANCODE_9, "Alt+9", ""},
+    {SDL_SCANCODE_0, "Alt+0", ""},       {SDL_SCANCODE_MINUS, "Alt+-", "Ctrl+-"},
+    {SDL_SCANCODE_EQUALS, "Alt+=", ""},
+}};
+
+bool AltOrCtrlAlone(const KeyDown& key) {
+  return ((key.modifiers & KMOD_ALT) != 0) != ((key.modifiers & KMOD_CTRL) != 0);
+}
+
+// The codes of a top-row key with Alt or Ctrl alone (possibly none), or nullopt
+// for any other key.
+std::optional<std::vector<std::uint8_t>> ModifiedTopRowCodes(const KeyDown& key) {
+  if (!AltOrCtrlAlone(key)) return std::nullopt;
+  const bool alt = (key.modifiers & KMOD_ALT) != 0;
+  for (const TopRowKey& top : TopRowKeys)
+    if (top.scancode == key.scancode) return CodesOfName(alt ? top.alt_name : top.ctrl_name);
+  return std::nullopt;
+}
+
+// With Alt or Ctrl alone the PC never types a digit, - or .; the text SDL may still
+// send for them (a keypad digit, a shifted ., a - off the top row) is dropped.
+bool TypedOnlyWithoutAltOrCtrl(std::uint8_t code) {
+  return (code >= '0' && code <= '9') || code == '-' || code == '.';
+}
+
 std::vector<std::uint8_t> UnmodifiedKeyCodes(const KeyDown& key) {
   for (const ControlKey& control : ControlKeys)
     if (control.key == key.key) return CodesOfName(control.name);
@@ -110,6 +145,7 @@ long NextCodePoint(std::string_view text, std::size_t& pos) {
 
 KeyTranslation SdlKeyboardTranslator::OnKeyDown(const KeyDown& key) {
   KeyTranslation translation;
+  alt_or_ctrl_alone_ = AltOrCtrlAlone(key);
   const bool alt_only = (key.modifiers & KMOD_ALT) != 0 && (key.modifiers & KMOD_CTRL) == 0;
   if (IsEnter(key.key) && alt_only) {
     // A held Alt+Enter would flip the window back and forth.
@@ -119,7 +155,13 @@ KeyTranslation SdlKeyboardTranslator::OnKeyDown(const KeyDown& key) {
   }
   translation.codes = ModifiedLetterCodes(key);
   drop_next_text_ = !translation.codes.empty();
-  if (translation.codes.empty()) translation.codes = UnmodifiedKeyCodes(key);
+  if (drop_next_text_) return translation;
+  if (auto top_row = ModifiedTopRowCodes(key)) {
+    translation.codes = std::move(*top_row);
+    drop_next_text_ = true;
+    return translation;
+  }
+  translation.codes = UnmodifiedKeyCodes(key);
   return translation;
 }
 
@@ -128,7 +170,9 @@ std::vector<std::uint8_t> SdlKeyboardTranslator::OnTextInput(std::string_view ut
     drop_next_text_ = false;
     return {};
   }
-  return Cp437CodesOfTypedText(utf8_text);
+  std::vector<std::uint8_t> codes = Cp437CodesOfTypedText(utf8_text);
+  if (alt_or_ctrl_alone_) std::erase_if(codes, TypedOnlyWithoutAltOrCtrl);
+  return codes;
 }
 
 std::vector<std::uint8_t> Cp437CodesOfTypedText(std::string_view utf8_text) {

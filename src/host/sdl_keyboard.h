@@ -30,11 +30,13 @@ class SdlKeyboardTranslator {
  public:
   KeyTranslation OnKeyDown(const KeyDown& key);
   // The text input that follows a key down; dropped when that key already gave its
-  // codes (Alt+letter, Ctrl+letter, Alt+Enter).
+  // codes (Alt+letter, Ctrl+letter, Alt+Enter, Alt or Ctrl on the top row), and
+  // never a digit, - or . while Alt or Ctrl alone is held.
   std::vector<std::uint8_t> OnTextInput(std::string_view utf8_text);
 
  private:
   bool drop_next_text_ = false;
+  bool alt_or_ctrl_alone_ = false;  // at the last key down; Ctrl and Alt together is AltGr
 };
 
 // The code page 437 codes of typed text; characters code page 437 lacks are dropped.

@@ -39,10 +39,15 @@ INSTANTIATE_TEST_SUITE_P(
                       NamedCase{"Ins", {0, 82}}, NamedCase{"Del", {0, 83}}, NamedCase{"F1", {0, 59}},
                       NamedCase{"F10", {0, 68}}, NamedCase{"Esc", {27}}, NamedCase{"Enter", {13}},
                       NamedCase{"Space", {32}}, NamedCase{"Backspace", {8}}, NamedCase{"Tab", {9}},
-                      NamedCase{"\xC3\xA9", {130}}, NamedCase{"\xC3\xA0", {133}}, NamedCase{"esc", {27}}));
+                      NamedCase{"\xC3\xA9", {130}}, NamedCase{"\xC3\xA0", {133}}, NamedCase{"esc", {27}},
+                      NamedCase{"Alt+1", {0, 120}}, NamedCase{"Alt+5", {0, 124}}, NamedCase{"Alt+9", {0, 128}},
+                      NamedCase{"Alt+0", {0, 129}}, NamedCase{"Alt+-", {0, 130}}, NamedCase{"Alt+=", {0, 131}},
+                      NamedCase{"Ctrl+2", {0, 3}}, NamedCase{"Ctrl+6", {30}}, NamedCase{"Ctrl+-", {31}}));
 
 TEST(KeyNames, UnknownOrMalformedNamesAreRejected) {
-  for (const std::string name : {"", "Escape", "F11", "Alt+1", "Ctrl+", "ab", "Alt+QQ", "\xC3", "\xFF",
+  // Ctrl+1 and Alt+. give nothing on the PC's keyboard, so a script cannot type them.
+  for (const std::string name : {"", "Escape", "F11", "Ctrl+1", "Ctrl+0", "Ctrl+=", "Alt+.", "Ctrl+.", "Alt+11",
+                                 "Ctrl+", "ab", "Alt+QQ", "\xC3", "\xFF",
                                  "\xE2\x82", "\x01", "\x7F", "\xE2\x9C\x93" /* a check mark */})
     EXPECT_FALSE(KeyCodesForName(name).has_value()) << '"' << name << '"';
 }
@@ -58,7 +63,10 @@ TEST(KeyNames, TableHasEveryNamedKeyOnceAndOnlyExtendedKeysUseScanCodes) {
     EXPECT_TRUE(names.count(std::string("Ctrl+") + letter)) << letter;
   }
   for (int f = 1; f <= 10; ++f) EXPECT_TRUE(names.count("F" + std::to_string(f))) << f;
-  EXPECT_EQ(names.size(), 26u + 26u + 10u + 10u + 5u);
+  for (const char key : std::string("1234567890-="))
+    EXPECT_TRUE(names.count(std::string("Alt+") + key)) << key;
+  for (const char* name : {"Ctrl+2", "Ctrl+6", "Ctrl+-"}) EXPECT_TRUE(names.count(name)) << name;
+  EXPECT_EQ(names.size(), 26u + 26u + 10u + 10u + 5u + 12u + 3u);
 }
 
 TEST(KeyNames, AltLetterScanCodesFollowTheKeyboardRows) {

@@ -139,7 +139,71 @@ INSTANTIATE_TEST_SUITE_P(
         SequenceCase{"Alt+T held: each repeat gives the codes again",
                      {Key(SDLK_t, SDL_SCANCODE_T, LeftAlt), Text{"t"},
                       KeyDown{SDLK_t, SDL_SCANCODE_T, LeftAlt, true}, Text{"t"}},
-                     {0, 20, 0, 20}}));
+                     {0, 20, 0, 20}},
+
+        // The top row with Alt gives 0 and 120..131 by position, never the digit
+        // (Alt+1 is no COM1, Alt+- no Quit); with Ctrl only 2, 6 and - give a code.
+        SequenceCase{"Alt+1 with its text", {Key(SDLK_1, SDL_SCANCODE_1, LeftAlt), Text{"1"}}, {0, 120}},
+        SequenceCase{"Alt+4 with its text", {Key(SDLK_4, SDL_SCANCODE_4, LeftAlt), Text{"4"}}, {0, 123}},
+        SequenceCase{"Alt+9 with its text", {Key(SDLK_9, SDL_SCANCODE_9, LeftAlt), Text{"9"}}, {0, 128}},
+        SequenceCase{"Alt+0 with its text", {Key(SDLK_0, SDL_SCANCODE_0, LeftAlt), Text{"0"}}, {0, 129}},
+        SequenceCase{"Alt+- with its text", {Key(SDLK_MINUS, SDL_SCANCODE_MINUS, LeftAlt), Text{"-"}}, {0, 130}},
+        SequenceCase{"Alt+= with its text", {Key(SDLK_EQUALS, SDL_SCANCODE_EQUALS, LeftAlt), Text{"="}}, {0, 131}},
+        SequenceCase{"right Alt+2", {Key(SDLK_2, SDL_SCANCODE_2, RightAlt), Text{"2"}}, {0, 121}},
+        SequenceCase{"Alt+2 without text", {Key(SDLK_2, SDL_SCANCODE_2, LeftAlt)}, {0, 121}},
+        SequenceCase{"Alt+Shift+1 is Alt+1", {Key(SDLK_1, SDL_SCANCODE_1, LeftAlt | Shift), Text{"!"}}, {0, 120}},
+        SequenceCase{"Alt on AZERTY's 1 key (&) is Alt+1",
+                     {Key(SDLK_AMPERSAND, SDL_SCANCODE_1, LeftAlt), Text{"&"}}, {0, 120}},
+        SequenceCase{"Alt on AZERTY's 6 key (-) is Alt+6, no Quit",
+                     {Key(SDLK_MINUS, SDL_SCANCODE_6, LeftAlt), Text{"-"}}, {0, 125}},
+        SequenceCase{"Ctrl+1 gives nothing", {Key(SDLK_1, SDL_SCANCODE_1, Ctrl), Text{"1"}}, {}},
+        SequenceCase{"Ctrl+2 is 0 and 3", {Key(SDLK_2, SDL_SCANCODE_2, Ctrl), Text{"2"}}, {0, 3}},
+        SequenceCase{"Ctrl+5 gives nothing", {Key(SDLK_5, SDL_SCANCODE_5, Ctrl), Text{"5"}}, {}},
+        SequenceCase{"Ctrl+6 is 30", {Key(SDLK_6, SDL_SCANCODE_6, Ctrl), Text{"6"}}, {30}},
+        SequenceCase{"Ctrl+0 gives nothing", {Key(SDLK_0, SDL_SCANCODE_0, Ctrl), Text{"0"}}, {}},
+        SequenceCase{"Ctrl+- is 31", {Key(SDLK_MINUS, SDL_SCANCODE_MINUS, Ctrl), Text{"-"}}, {31}},
+        SequenceCase{"Ctrl+= gives nothing", {Key(SDLK_EQUALS, SDL_SCANCODE_EQUALS, Ctrl), Text{"="}}, {}},
+        SequenceCase{"Ctrl+1 gives no text, so the next key's text is kept",
+                     {Key(SDLK_1, SDL_SCANCODE_1, Ctrl), Key(SDLK_1, SDL_SCANCODE_1), Text{"1"}}, {49}},
+        SequenceCase{"Alt+1 held: each repeat gives the codes again",
+                     {Key(SDLK_1, SDL_SCANCODE_1, LeftAlt), Text{"1"},
+                      KeyDown{SDLK_1, SDL_SCANCODE_1, LeftAlt, true}, Text{"1"}},
+                     {0, 120, 0, 120}},
+
+        // Elsewhere a digit, - or . with Alt or Ctrl alone gives nothing, as on the PC.
+        SequenceCase{"Alt+. gives nothing (no Com)", {Key(SDLK_PERIOD, SDL_SCANCODE_PERIOD, LeftAlt), Text{"."}}, {}},
+        SequenceCase{"Ctrl+. gives nothing", {Key(SDLK_PERIOD, SDL_SCANCODE_PERIOD, Ctrl), Text{"."}}, {}},
+        SequenceCase{"Alt+Shift on AZERTY's ; key (.) gives nothing",
+                     {Key(SDLK_SEMICOLON, SDL_SCANCODE_COMMA, LeftAlt | Shift), Text{"."}}, {}},
+        SequenceCase{"Alt on QWERTZ's - key gives nothing",
+                     {Key(SDLK_MINUS, SDL_SCANCODE_SLASH, LeftAlt), Text{"-"}}, {}},
+        SequenceCase{"Alt+keypad 1 with Num Lock gives nothing",
+                     {Key(SDLK_KP_1, SDL_SCANCODE_KP_1, LeftAlt | NumLock), Text{"1"}}, {}},
+        SequenceCase{"Ctrl+keypad - gives nothing",
+                     {Key(SDLK_KP_MINUS, SDL_SCANCODE_KP_MINUS, Ctrl), Text{"-"}}, {}},
+        SequenceCase{"Alt+keypad . with Num Lock gives nothing",
+                     {Key(SDLK_KP_PERIOD, SDL_SCANCODE_KP_PERIOD, LeftAlt | NumLock), Text{"."}}, {}},
+        SequenceCase{"after Alt+., a plain . types .",
+                     {Key(SDLK_PERIOD, SDL_SCANCODE_PERIOD, LeftAlt), Text{"."},
+                      Key(SDLK_PERIOD, SDL_SCANCODE_PERIOD), Text{"."}}, {46}},
+        SequenceCase{"AltGr (Ctrl+Alt) on AZERTY's 6 key types |",
+                     {Key(SDLK_MINUS, SDL_SCANCODE_6, Ctrl | RightAlt), Text{"|"}}, {124}},
+        SequenceCase{"plain - still types -, the Quit code",
+                     {Key(SDLK_MINUS, SDL_SCANCODE_MINUS), Text{"-"}}, {45}}));
+
+TEST(AltDigits, TheWholeTopRowGivesZeroAndOneHundredAndTwentyOnwards) {
+  const SDL_Scancode row[] = {SDL_SCANCODE_1, SDL_SCANCODE_2, SDL_SCANCODE_3, SDL_SCANCODE_4,
+                              SDL_SCANCODE_5, SDL_SCANCODE_6, SDL_SCANCODE_7, SDL_SCANCODE_8,
+                              SDL_SCANCODE_9, SDL_SCANCODE_0, SDL_SCANCODE_MINUS, SDL_SCANCODE_EQUALS};
+  const char text[] = "1234567890-=";
+  for (int i = 0; i < 12; ++i) {
+    const SDL_Keycode key = text[i];  // a US keyboard's symbols are their characters
+    const std::string typed(1, text[i]);
+    EXPECT_EQ(Translate({Key(key, row[i], LeftAlt), Text{typed}}).codes,
+              (Codes{0, static_cast<std::uint8_t>(120 + i)}))
+        << "Alt+" << typed;
+  }
+}
 
 TEST(AltEnter, TogglesFullScreenAndReachesTheStationAsNoKey) {
   const Outcome outcome = Translate({Key(SDLK_RETURN, SDL_SCANCODE_RETURN, LeftAlt)});
@@ -186,13 +250,21 @@ std::vector<Event> UsKeyboardEventsFor(std::string_view name) {
   for (const Fixed& key : fixed)
     if (key.name == name) return {Key(key.key, key.scancode)};
   if (name == "Space") return {Key(SDLK_SPACE, SDL_SCANCODE_SPACE), Text{" "}};
+  static const std::vector<std::pair<char, SDL_Scancode>> top_row = {
+      {'1', SDL_SCANCODE_1}, {'2', SDL_SCANCODE_2}, {'3', SDL_SCANCODE_3}, {'4', SDL_SCANCODE_4},
+      {'5', SDL_SCANCODE_5}, {'6', SDL_SCANCODE_6}, {'7', SDL_SCANCODE_7}, {'8', SDL_SCANCODE_8},
+      {'9', SDL_SCANCODE_9}, {'0', SDL_SCANCODE_0}, {'-', SDL_SCANCODE_MINUS}, {'=', SDL_SCANCODE_EQUALS}};
   for (const auto& [prefix, modifier] : {std::pair{std::string_view("Alt+"), LeftAlt},
                                          std::pair{std::string_view("Ctrl+"), Ctrl}}) {
-    if (name.size() == prefix.size() + 1 && name.substr(0, prefix.size()) == prefix) {
-      const int letter = name.back() - 'A';
+    if (name.size() != prefix.size() + 1 || name.substr(0, prefix.size()) != prefix) continue;
+    const char last = name.back();
+    if (last >= 'A' && last <= 'Z') {
+      const int letter = last - 'A';
       return {Key(SDLK_a + letter, static_cast<SDL_Scancode>(SDL_SCANCODE_A + letter), modifier),
               Text{std::string(1, static_cast<char>('a' + letter))}};
     }
+    for (const auto& [character, scancode] : top_row)
+      if (character == last) return {Key(character, scancode, modifier), Text{std::string(1, character)}};
   }
   ADD_FAILURE() << "no US keyboard event for the key name " << name << "; add it to this test";
   return {};

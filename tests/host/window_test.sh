@@ -168,11 +168,13 @@ fi
 trace_has "pointer buttons 0 256 21" || fail "the button's release was not seen"
 
 # --- Keys: characters through the layout in code page 437, Alt and Ctrl letters, an
-# extended key; Alt+Enter switches full screen and gives no key.
-xdotool key eacute alt+s ctrl+t F1 alt+Return Tab alt+Return
+# extended key; Alt+Enter switches full screen and gives no key; Alt on the top row
+# gives its own code and Ctrl+. none, never the character the desktop types with them.
+xdotool key eacute alt+s ctrl+t F1 alt+Return alt+1 ctrl+period alt+minus Tab alt+Return
 wait_for 5 trace_has "key 9" || fail "the typed keys did not all arrive"
 keys=$(sed -nE 's/^[0-9.]+ key (.*)$/\1/p' "$work/station/trace.txt" | tr '\n' '/')
-[ "$keys" = "130/0 31/20/0 59/9/" ] || fail "typed keys gave \"$keys\", expected \"130/0 31/20/0 59/9/\""
+expected_keys="130/0 31/20/0 59/0 120/0 130/9/"
+[ "$keys" = "$expected_keys" ] || fail "typed keys gave \"$keys\", expected \"$expected_keys\""
 
 # --- The close button ends the station in order.
 "$work/window_close_request" "$window" || fail "cannot send the close request"

@@ -181,6 +181,14 @@ TEST_F(PortScreen, ClicksBesideThePortButtonsChooseNothing) {
   EXPECT_EQ(state.KeyCode, 27);
 }
 
+TEST_F(PortScreen, AltOnTheTopRowChoosesNoPortAndEndsNothing) {
+  Run("0.5 key Alt+1\n0.6 key Alt+2\n0.7 key Alt+3\n0.8 key Alt+4\n0.9 key Alt+-\n1.0 key Ctrl+2\n"
+      "1.1 key Ctrl+6\n1.2 key Esc\n");
+  EXPECT_EQ(state.PortName, " ");
+  EXPECT_EQ(state.PortBase, 0);
+  EXPECT_EQ(state.KeyCode, 27);
+}
+
 struct EndCase {
   std::string name;
   std::string script;
