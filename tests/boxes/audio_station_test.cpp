@@ -196,5 +196,52 @@ TEST_F(AudioStation, MainsHumAsStrongAsTheEchoesCountsNoEcho) {
   EXPECT_EQ(replay.echo_count, 0);
 }
 
+// The sound the real-time capture test plays, through wav: in virtual time: the same
+// calibration and blocks, where every count is exact.
+TEST_F(AudioStation, TheCaptureTestsSoundCalibratesAndCountsItsTwoBurstsExactly) {
+  using Sound = testing::TwoBurstSound;
+  WriteBytes(folder_ / "capture.wav", WavBytes(Sound::Samples(), static_cast<std::uint32_t>(Sound::RateHz)));
+  testing::FreshHeadlessMachine();
+  std::string error;
+  auto box = MakeAudioBoxBackend(std::string("capture.wav") + Sound::QuickCalibration, true, error);
+  ASSERT_NE(box, nullptr) << error;
+  InstallSerialBackend(1, std::move(box));
+
+  StationState state = testing::StationOnCom1();
+  const double power_on_s = BoxSeconds(0.0);
+  ASSERT_EQ(FullCalibration(state), CalibrationOutcome::Done);
+  EXPECT_EQ(state.SamplingCount, 3080);
+  const std::vector<ToneBurst> bursts = Sound::Bursts();
+  ASSERT_LT(BoxSeconds(power_on_s), bursts[0].start_s - 0.5) << "the calibration is over before the first burst";
+
+  // Blocks until just before the file ends, as the real-time test reads them.
+  std::vector<BlockSpan> blocks;
+  state.EchoCount = 0;
+  ResetTrace(state);
+  while (BoxSeconds(power_on_s) + 1.5 < Sound::LengthS) {
+    BlockSpan block;
+    block.start_s = BoxSeconds(power_on_s);
+    while (!AcquireSample(state)) {
+    }
+    block.end_s = BoxSeconds(power_on_s);
+    const int echoes_before = state.EchoCount;
+    AnalyseBlock(state);
+    block.echo = state.EchoCount > echoes_before;
+    blocks.push_back(block);
+    ResetTrace(state);
+  }
+  // Blocks of 0.785 s from 1.815 s: the first burst spans blocks 5 and 6, the second lies in 9.
+  std::vector<bool> echoes;
+  for (const BlockSpan& block : blocks) echoes.push_back(block.echo);
+  EXPECT_EQ(echoes, (std::vector<bool>{false, false, false, false, false, true, true, false, false, true, false, false}));
+  EXPECT_EQ(state.EchoCount, 3);
+  // The second burst's last 0.33 s, faded to a few percent, count in no block.
+  for (const BlockSpan& block : blocks) {
+    bool on_a_burst = false;
+    for (const ToneBurst& burst : bursts) on_a_burst = on_a_burst || Overlaps(block, burst);
+    EXPECT_TRUE(!block.echo || on_a_burst) << "an echo counted from " << block.start_s << " to " << block.end_s << " s";
+  }
+}
+
 }  // namespace
 }  // namespace quarne

@@ -80,6 +80,28 @@ inline double PeakForSnr(double snr_db, double noise_rms, double rate_hz) {
   return std::numbers::sqrt2 * InBandNoiseRms(noise_rms, rate_hz) * std::pow(10.0, snr_db / 20.0);
 }
 
+// Twelve seconds of noise with two one-second bursts 20 dB over it, at 6 and 9 s: the
+// real-time capture test plays it through SDL's disk driver, and the station's counts
+// on it are asserted on the same sound replayed in virtual time.
+struct TwoBurstSound {
+  static constexpr double RateHz = 48000;  // SDL's disk driver's rate when the device gives none
+  static constexpr double NoiseRms = 0.05;
+  static constexpr double LengthS = 12.0;
+  static constexpr unsigned NoiseSeed = 61;
+  // Four times the default floor rate: a quarter of the reads per sample, so the
+  // calibration's climb from 128 takes a second or two of real time, not ten.
+  static constexpr const char* QuickCalibration = ",rate=40000";
+
+  static std::vector<ToneBurst> Bursts() {
+    return {{6.0, 1.0, PeakForSnr(20.0, NoiseRms, RateHz)}, {9.0, 1.0, PeakForSnr(20.0, NoiseRms, RateHz)}};
+  }
+  static std::vector<float> Samples() {
+    std::vector<float> sound = WhiteNoise(LengthS, RateHz, NoiseRms, NoiseSeed);
+    for (const ToneBurst& burst : Bursts()) AddBurst(sound, RateHz, burst);
+    return sound;
+  }
+};
+
 inline std::int16_t ToInt16(float sample) {
   return static_cast<std::int16_t>(std::lround(std::clamp(sample, -1.0f, 32767.0f / 32768.0f) * 32768.0f));
 }
