@@ -38,6 +38,18 @@
 namespace quarne {
 namespace {
 
+#if defined(__SANITIZE_THREAD__)
+constexpr bool UnderThreadSanitizer = true;
+#elif defined(__has_feature)
+#if __has_feature(thread_sanitizer)
+constexpr bool UnderThreadSanitizer = true;
+#else
+constexpr bool UnderThreadSanitizer = false;
+#endif
+#else
+constexpr bool UnderThreadSanitizer = false;
+#endif
+
 using testing::TempFolder;
 using testing::ToneBurst;
 
@@ -238,6 +250,9 @@ TEST_F(AudioCapture, TheStationCalibratesAndCountsTheBurstsInRealTime) {
   }
   starvation->Account();
   if (starvation->Starved()) GTEST_SKIP() << "the machine starved the run: " << starvation->Summary();
+  // Under the thread sanitizer the run is there for the threads it checks; its
+  // timing, many times slower, says nothing of the station's.
+  if (UnderThreadSanitizer) GTEST_SKIP() << "the capture ran under the thread sanitizer";
   std::printf("[ realtime ] count %.0f, %d blocks, %zu with an echo; %s\n", state.SamplingCount, blocks,
               echo_blocks.size(), starvation->Summary().c_str());
 

@@ -1,0 +1,31 @@
+#!/usr/bin/env bash
+# The reliability suite, after the plain build's tests: the whole suite again under
+# AddressSanitizer and UndefinedBehaviorSanitizer, the boxes and the real-time
+# capture path under ThreadSanitizer, and every fuzz target for a few seconds
+# (QUARNE_FUZZ_SECONDS, default 8). Any finding fails.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+jobs="$(nproc)"
+
+echo "== AddressSanitizer and UndefinedBehaviorSanitizer"
+cmake -S . -B build-asan -DQUARNE_WERROR=ON -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+  -DCMAKE_CXX_FLAGS="-fsanitize=address,undefined -fno-sanitize-recover=all -fno-omit-frame-pointer" > /dev/null
+cmake --build build-asan -j "$jobs"
+export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
+# What the window's libraries (X11, Mesa) keep when they are unloaded is theirs: the
+# tests that open SDL's video run without the leak check; every other test has it.
+window_tests='OffscreenWindowBackend|VideoDriver|window_test'
+# The month's soak has run in the plain build; it is the same code, eight times slower here.
+ASAN_OPTIONS=detect_leaks=1 ctest --test-dir build-asan --output-on-failure -j "$jobs" -E "VirtualMonth|$window_tests"
+ASAN_OPTIONS=detect_leaks=0 ctest --test-dir build-asan --output-on-failure -j "$jobs" -R "$window_tests"
+
+echo "== ThreadSanitizer"
+cmake -S . -B build-tsan -DQUARNE_WERROR=ON -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+  -DCMAKE_CXX_FLAGS="-fsanitize=thread -fno-omit-frame-pointer" > /dev/null
+cmake --build build-tsan -j "$jobs" --target tests_boxes tests_realtime
+export TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1
+build-tsan/tests_boxes --gtest_brief=1
+build-tsan/tests_realtime --gtest_brief=1
+
+echo "== Fuzzing"
+scripts/fuzz.sh "${QUARNE_FUZZ_SECONDS:-8}"
