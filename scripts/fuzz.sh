@@ -13,7 +13,7 @@ for source in fuzz/*_fuzz.cpp; do
   targets+=("${name%_fuzz}")
 done
 
-cmake -S . -B build-fuzz -DQUARNE_FUZZ=ON -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=RelWithDebInfo
+cmake -S . -B build-fuzz -DQUARNE_FUZZ=ON -DQUARNE_BENCHMARKS=OFF -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=RelWithDebInfo
 cmake --build build-fuzz -j "$(nproc)" --target "${targets[@]/%/_fuzz}"
 
 mkdir -p build-fuzz/findings

@@ -4,18 +4,14 @@
 #include <string>
 
 #include "files/day_file.h"
+#include "files/files_test_support.h"
 #include "support/test_support.h"
 
 namespace quarne {
 namespace {
 
 std::string DayFile(const std::map<int, std::string>& counts, int lines = 24) {
-  std::string bytes;
-  for (int hour = 0; hour < lines; ++hour) {
-    const auto found = counts.find(hour);
-    bytes += std::to_string(hour) + ";" + (found == counts.end() ? "?" : found->second) + "\r\n";
-  }
-  return bytes;
+  return testing::DayFileBytes(counts, lines);
 }
 
 class DayCountsTest : public ::testing::Test {

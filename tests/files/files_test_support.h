@@ -24,18 +24,19 @@ inline std::string CrLfLines(const std::vector<std::string>& lines) {
   return bytes;
 }
 
-// The 24 lines "k;?" with the given counts put in.
-inline std::vector<std::string> DayLines(const std::map<int, std::string>& counts = {}) {
+// The lines "k;?" of hours 0 to `hours` - 1 (24 unless a short file is wanted) with
+// the given counts put in.
+inline std::vector<std::string> DayLines(const std::map<int, std::string>& counts = {}, int hours = 24) {
   std::vector<std::string> lines;
-  for (int hour = 0; hour < 24; ++hour) {
+  for (int hour = 0; hour < hours; ++hour) {
     const auto found = counts.find(hour);
     lines.push_back(std::to_string(hour) + ";" + (found == counts.end() ? "?" : found->second));
   }
   return lines;
 }
 
-inline std::string DayFileBytes(const std::map<int, std::string>& counts = {}) {
-  return CrLfLines(DayLines(counts));
+inline std::string DayFileBytes(const std::map<int, std::string>& counts = {}, int hours = 24) {
+  return CrLfLines(DayLines(counts, hours));
 }
 
 // A station folder entered for the test, on a fresh headless machine at `start`

@@ -14,6 +14,7 @@
 #include "screen/main_screen.h"
 #include "screen/screen_expectations.h"
 #include "support/golden_image.h"
+#include "files/files_test_support.h"
 #include "support/test_support.h"
 
 namespace quarne {
@@ -25,12 +26,7 @@ using testing::PixelsEqual;
 int SlotX(int hour) { return 35 + 23 * hour; }
 
 std::string DayFile(const std::map<int, std::string>& counts, int lines = 24) {
-  std::string bytes;
-  for (int hour = 0; hour < lines; ++hour) {
-    const auto found = counts.find(hour);
-    bytes += std::to_string(hour) + ";" + (found == counts.end() ? "?" : found->second) + "\r\n";
-  }
-  return bytes;
+  return testing::DayFileBytes(counts, lines);
 }
 
 // The bar's top: the highest row where the slot's whole front width, x .. x + 18,
