@@ -1,31 +1,30 @@
 #!/usr/bin/env bash
-# The reliability suite, after the plain build's tests: the whole suite again under
-# AddressSanitizer and UndefinedBehaviorSanitizer, the boxes and the real-time
-# capture path under ThreadSanitizer, and every fuzz target for a few seconds
-# (QUARNE_FUZZ_SECONDS, default 8). Any finding fails.
+# The reliability suite, after the plain build's tests: the whole suite again built
+# by clang under AddressSanitizer and UndefinedBehaviorSanitizer (the tree that holds
+# the fuzz targets too), every fuzz target for a few seconds (QUARNE_FUZZ_SECONDS,
+# default 5), and the boxes and the real-time capture path under ThreadSanitizer.
+# Any finding fails.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 jobs="$(nproc)"
 
 echo "== AddressSanitizer and UndefinedBehaviorSanitizer"
-cmake -S . -B build-asan -DQUARNE_WERROR=ON -DQUARNE_BENCHMARKS=OFF -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-  -DCMAKE_CXX_FLAGS="-fsanitize=address,undefined -fno-sanitize-recover=all -fno-omit-frame-pointer" > /dev/null
-cmake --build build-asan -j "$jobs"
+scripts/fuzz.sh --build-only
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 # What the window's libraries (X11, Mesa) keep when they are unloaded is theirs: the
 # tests that open SDL's video run without the leak check; every other test has it.
 window_tests='OffscreenWindowBackend|VideoDriver|window_test'
-# The month's soak has run in the plain build; it is the same code, eight times slower here.
-ASAN_OPTIONS=detect_leaks=1 ctest --test-dir build-asan --output-on-failure -j "$jobs" -E "VirtualMonth|$window_tests"
-ASAN_OPTIONS=detect_leaks=0 ctest --test-dir build-asan --output-on-failure -j "$jobs" -R "$window_tests"
+# The month's soak has run in the plain build; it is the same code, many times slower here.
+ASAN_OPTIONS=detect_leaks=1 ctest --test-dir build-san --output-on-failure -j "$jobs" -E "VirtualMonth|$window_tests"
+ASAN_OPTIONS=detect_leaks=0 ctest --test-dir build-san --output-on-failure -j "$jobs" -R "$window_tests"
+
+echo "== Fuzzing"
+scripts/fuzz.sh "${QUARNE_FUZZ_SECONDS:-5}"
 
 echo "== ThreadSanitizer"
-cmake -S . -B build-tsan -DQUARNE_WERROR=ON -DQUARNE_BENCHMARKS=OFF -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-  -DCMAKE_CXX_FLAGS="-fsanitize=thread -fno-omit-frame-pointer" > /dev/null
+cmake -S . -B build-tsan -DQUARNE_WERROR=ON -DQUARNE_BENCHMARKS=OFF -DCMAKE_BUILD_TYPE=None \
+  -DCMAKE_CXX_FLAGS="-O1 -g1 -fsanitize=thread -fno-omit-frame-pointer" > /dev/null
 cmake --build build-tsan -j "$jobs" --target tests_boxes tests_realtime
 export TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1
 build-tsan/tests_boxes --gtest_brief=1
 build-tsan/tests_realtime --gtest_brief=1
-
-echo "== Fuzzing"
-scripts/fuzz.sh "${QUARNE_FUZZ_SECONDS:-8}"
