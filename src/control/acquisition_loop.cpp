@@ -24,6 +24,8 @@ namespace quarne {
 namespace {
 
 constexpr std::int16_t LowFluxBlocksBeforeRecalibration = 3;
+// Noise calibrated to the reference never sits this low for blocks on end.
+constexpr std::int16_t LowestFluxAfterRecalibration = ReferenceLevel * 3 / 4;
 
 void ReadClockHour(StationState& state) { state.ClockHour = GetTime().hour; }
 
@@ -68,7 +70,7 @@ bool FellBackAfterRecalibration(StationState& state) {
   if (state.RecalibrationWatchBlocks <= 0) return false;
   // A block with no pulse at all neither counts nor breaks a run of low ones.
   if (state.FluxText == "0" && state.Midrange == 0) return false;
-  if (state.Flux >= ReferenceLevel / 2) {
+  if (state.Flux >= LowestFluxAfterRecalibration) {
     state.LowFluxBlocks = 0;
     --state.RecalibrationWatchBlocks;
     return false;

@@ -42,13 +42,13 @@ TEST_F(RecalibrationWatch, ThreeLowBlocksInARowRecalibrateAndSaySo) {
   EXPECT_EQ(EndBlockAt(40), std::nullopt);
   EXPECT_EQ(EndBlockAt(0), std::nullopt) << "a block without a pulse neither counts nor breaks it";
   EXPECT_EQ(EndBlockAt(40), std::nullopt);
-  EXPECT_EQ(EndBlockAt(62), AcquisitionOutcome::Recalibrate);
+  EXPECT_EQ(EndBlockAt(94), AcquisitionOutcome::Recalibrate);
   EXPECT_TRUE(testing::TextShows(110, 75, "Signal fell back after a strong echo: adjusting again", Black, LightGrey));
   EXPECT_EQ(state.RecalibrationWatchBlocks, 0) << "the next recalibration arms the watch again";
 }
 
 TEST_F(RecalibrationWatch, EndsAfterEnoughBlocksAtTheLevelAndIsOffWithoutARecalibration) {
-  for (int block = 0; block < RecalibrationWatchLength; ++block) ASSERT_EQ(EndBlockAt(64), std::nullopt);
+  for (int block = 0; block < RecalibrationWatchLength; ++block) ASSERT_EQ(EndBlockAt(96), std::nullopt);
   for (int block = 0; block < 5; ++block) EXPECT_EQ(EndBlockAt(40), std::nullopt) << block;
 }
 
