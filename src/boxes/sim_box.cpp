@@ -87,6 +87,10 @@ double TriangleIntegral(double x) { return x < 0.5 ? (2.0 * x - 1.0) * x : (3.0 
 constexpr double SwingPeriodsUs[2] = {DriftPeriodsS[0] * 1e6, DriftPeriodsS[1] * 1e6};
 constexpr double SwingsPerUs[2] = {1.0 / SwingPeriodsUs[0], 1.0 / SwingPeriodsUs[1]};
 
+// The floor's rate at the most, relative to its nominal one, while the warp's slope
+// stays under `warp_slope`.
+double FloorTop(double warp_slope) { return (1.0 + DriftAmplitudes[0] + DriftAmplitudes[1]) * (1.0 + warp_slope); }
+
 struct Swing {
   double integral_us;  // over whole waves up to the moment
   double level;        // at the moment, relative to the floor
@@ -320,11 +324,13 @@ void SimBox::TallyFromIntegral(ReadGrid& grid, std::uint64_t reads, std::uint16_
     std::uint64_t next_edge = 0;
     if (new_edges > 0) {
       const std::int64_t next_target = (edges_seen_ + 1) << FixedPointBits;
-      next_edge = FirstReadReaching(grid, next_target, 1, first_look, reads, look);
+      const ReadLook next = FirstReadReaching(grid, next_target, 1, first_look, reads, look);
+      next_edge = next.read;
       quiet_until = next_edge - 1;
       last_edge = new_edges == 1 ? next_edge
                                  : FirstReadReaching(grid, (units >> FixedPointBits) << FixedPointBits, next_edge,
-                                                     LookAt(static_cast<double>(grid.At(next_edge))), reads, look);
+                                                     next.look, reads, look)
+                                       .read;
     }
     // Before the next edge: the first read's pulse, or the one from before this call.
     high_reads += first_sees_edge ? std::min(per_edge, quiet_until - 1)
@@ -352,8 +358,8 @@ bool SimBox::EdgesApartOnGrid(std::uint64_t cost_us) const {
 
 // Newton's steps on the read number from the bracket's nearer end, with the rate
 // there; each guess is checked against its neighbour, and the bracket only shrinks.
-std::uint64_t SimBox::FirstReadReaching(const ReadGrid& grid, std::int64_t target_units, std::uint64_t below,
-                                        Look below_look, std::uint64_t above, Look above_look) const {
+SimBox::ReadLook SimBox::FirstReadReaching(const ReadGrid& grid, std::int64_t target_units, std::uint64_t below,
+                                           Look below_look, std::uint64_t above, Look above_look) const {
   const auto cost = static_cast<double>(grid.cost_us);
   while (above - below > 1) {
     const double short_units = static_cast<double>(target_units - below_look.units);
@@ -374,7 +380,7 @@ std::uint64_t SimBox::FirstReadReaching(const ReadGrid& grid, std::int64_t targe
       above_look = look;
       if (guess - 1 == below) break;
       const Look before = LookAt(static_cast<double>(grid.At(guess - 1)));
-      if (before.units < target_units) return guess;
+      if (before.units < target_units) return {guess, look};
       above = guess - 1;
       above_look = before;
     } else {
@@ -382,12 +388,12 @@ std::uint64_t SimBox::FirstReadReaching(const ReadGrid& grid, std::int64_t targe
       below_look = look;
       if (guess + 1 == above) break;
       const Look after = LookAt(static_cast<double>(grid.At(guess + 1)));
-      if (after.units >= target_units) return guess + 1;
+      if (after.units >= target_units) return {guess + 1, after};
       below = guess + 1;
       below_look = after;
     }
   }
-  return above;
+  return {above, above_look};
 }
 
 std::uint64_t SimBox::HighReadsAfterEdge(std::uint64_t cost_us) const { return (pulse_width_us_ - 1) / cost_us; }
@@ -396,8 +402,6 @@ std::uint64_t SimBox::HighReadsFrom(std::uint64_t first_read_us, std::uint64_t c
   if (cts_falls_us_ <= first_read_us) return 0;
   return std::min(reads, (cts_falls_us_ - first_read_us + cost_us - 1) / cost_us);
 }
-
-std::int64_t SimBox::IntegralUnits(double time_us) const { return LookAt(time_us).units; }
 
 SimBox::Look SimBox::LookAt(double time_us) const {
   Look look = FloorLook(time_us);
@@ -464,7 +468,7 @@ SimBox::Look SimBox::EchoLook(const Echo& echo, double time_us) const {
 double SimBox::HighestRatePerUs() const {
   double excess = 0.0;
   for (const Echo& echo : echoes_) excess += echo.peak_excess;
-  const double floor = (1.0 + DriftAmplitudes[0] + DriftAmplitudes[1]) * (1.0 + HighestWarpSlope);
+  const double floor = FloorTop(HighestWarpSlope);
   return RateBoundMargin * floor_rate_hz_ * (floor + excess) / 1e6;
 }
 
@@ -483,7 +487,7 @@ double SimBox::NextCheckAfter(std::uint64_t read_us, const Look& look) const {
   const double slope_here = NoiseNode(index + 1) - NoiseNode(index);
   const double slope_next = NoiseNode(index + 2) - NoiseNode(index + 1);
   const double warp_slope = noise_warp_us_ * noise_nodes_per_us_ * std::max({0.0, slope_here, slope_next});
-  const double floor = (1.0 + DriftAmplitudes[0] + DriftAmplitudes[1]) * (1.0 + warp_slope);
+  const double floor = FloorTop(warp_slope);
   const double rate_units_per_us =
       RateBoundMargin * (floor_counts_per_us_ * UnitsPerCount * floor + look.echo_top_units_per_us);
   const double known_until_us = power_on_us_ + (node + 2.0) * noise_node_us_;

@@ -108,9 +108,10 @@ class SimBox final : public SerialPortBackend {
   // Every read of the grid sees at most one edge, and a pulse falls before the next.
   bool EdgesApartOnGrid(std::uint64_t cost_us) const;
   struct Look;
+  struct ReadLook;
   // The first read after `below` up to `above` (which reaches it) whose integral
-  // reaches `target_units`.
-  std::uint64_t FirstReadReaching(const ReadGrid& grid, std::int64_t target_units, std::uint64_t below,
+  // reaches `target_units`, with what was seen there.
+  ReadLook FirstReadReaching(const ReadGrid& grid, std::int64_t target_units, std::uint64_t below,
                                   Look below_look, std::uint64_t above, Look above_look) const;
   // Reads after one at `read_us`, `cost_us` apart, that still see CTS high.
   std::uint64_t HighReadsAfterEdge(std::uint64_t cost_us) const;
@@ -122,8 +123,11 @@ class SimBox final : public SerialPortBackend {
     double units_per_us;
     double echo_top_units_per_us = 0.0;  // the echoes' rate can only fall below this until the next one starts
   };
+  struct ReadLook {
+    std::uint64_t read;
+    Look look;
+  };
   Look LookAt(double time_us) const;
-  std::int64_t IntegralUnits(double time_us) const;
   Look FloorLook(double time_us) const;
   double WarpUs(double box_us, double& slope) const;
   double NoiseNode(std::int64_t node) const;

@@ -64,15 +64,6 @@ void BuildReportOf(int month, int year) {
   ReplaceFile(MonthlyReportName(month_text, year_text), report);
 }
 
-// The value of a text of decimal digits; 0 for any other text.
-int CountOfDigits(std::string_view text) {
-  int value = 0;
-  for (const char c : text) {
-    if (c < '0' || c > '9') return 0;
-    value = value * 10 + (c - '0');
-  }
-  return value;
-}
 
 }  // namespace
 
@@ -88,7 +79,7 @@ void BuildMonthlyReport() {
 
 void BuildMonthlyReportsAfterWriting(const StationState& state) {
   const DosDate date = GetDate();
-  const int month = CountOfDigits(state.MonthText), year = CountOfDigits(state.YearText);
+  const int month = CountOfText(state.MonthText), year = CountOfText(state.YearText);
   if (month >= 1 && month <= 12 && (month != date.month || year != date.year)) BuildReportOf(month, year);
   BuildReportOf(date.month, date.year);
 }

@@ -44,6 +44,23 @@ struct BlockSpan {
   int dispersion = 0;
 };
 
+double BoxSeconds(double power_on_s) { return Backend().NowMicroseconds() / 1e6 - power_on_s; }
+
+// One block acquired and analysed as the loop does it, in box time.
+BlockSpan AcquireBlock(StationState& state, double power_on_s) {
+  BlockSpan block;
+  block.start_s = BoxSeconds(power_on_s);
+  while (!AcquireSample(state)) {
+  }
+  block.end_s = BoxSeconds(power_on_s);
+  const int echoes_before = state.EchoCount;
+  AnalyseBlock(state);
+  block.echo = state.EchoCount > echoes_before;
+  block.dispersion = state.Dispersion;
+  ResetTrace(state);
+  return block;
+}
+
 struct StationReplay {
   CalibrationOutcome outcome = CalibrationOutcome::Failed;
   double sampling_count = 0.0;
@@ -76,24 +93,10 @@ class AudioStation : public ::testing::Test {
 
     state.EchoCount = 0;
     ResetTrace(state);
-    while (BoxSeconds(power_on_s) + LongestBlockS < until_s) {
-      BlockSpan block;
-      block.start_s = BoxSeconds(power_on_s);
-      while (!AcquireSample(state)) {
-      }
-      block.end_s = BoxSeconds(power_on_s);
-      const int echoes_before = state.EchoCount;
-      AnalyseBlock(state);
-      block.echo = state.EchoCount > echoes_before;
-      block.dispersion = state.Dispersion;
-      replay.blocks.push_back(block);
-      ResetTrace(state);
-    }
+    while (BoxSeconds(power_on_s) + LongestBlockS < until_s) replay.blocks.push_back(AcquireBlock(state, power_on_s));
     replay.echo_count = state.EchoCount;
     return replay;
   }
-
-  static double BoxSeconds(double power_on_s) { return Backend().NowMicroseconds() / 1e6 - power_on_s; }
 
   TempFolder folder_;
 };
@@ -218,18 +221,7 @@ TEST_F(AudioStation, TheCaptureTestsSoundCalibratesAndCountsItsTwoBurstsExactly)
   std::vector<BlockSpan> blocks;
   state.EchoCount = 0;
   ResetTrace(state);
-  while (BoxSeconds(power_on_s) + 1.5 < Sound::LengthS) {
-    BlockSpan block;
-    block.start_s = BoxSeconds(power_on_s);
-    while (!AcquireSample(state)) {
-    }
-    block.end_s = BoxSeconds(power_on_s);
-    const int echoes_before = state.EchoCount;
-    AnalyseBlock(state);
-    block.echo = state.EchoCount > echoes_before;
-    blocks.push_back(block);
-    ResetTrace(state);
-  }
+  while (BoxSeconds(power_on_s) + 1.5 < Sound::LengthS) blocks.push_back(AcquireBlock(state, power_on_s));
   // Blocks of 0.785 s from 1.815 s: the first burst spans blocks 5 and 6, the second lies in 9.
   std::vector<bool> echoes;
   for (const BlockSpan& block : blocks) echoes.push_back(block.echo);
