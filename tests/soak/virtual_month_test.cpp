@@ -9,6 +9,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
@@ -137,9 +138,17 @@ TEST(VirtualMonth, DayFilesHoldTheEchoesCountedAndReportsTheDayFiles) {
   EXPECT_EQ(day_files, Days + 1);
   EXPECT_GT(total, 20 * 24 * Days) << "the sky of 200 echoes an hour gives a good share of them";
 
-  ASSERT_GE(uses.size(), 4u) << "the month ran long enough to be looked at";
+  ASSERT_GE(uses.size(), 40u) << "the month ran long enough to be looked at";
   const ProcessUse early = uses[uses.size() / 10], late = uses.back();
-  EXPECT_EQ(late.open_files, early.open_files) << "no file left open";
+  // A look can fall while a day file is being written; a leaked file stays open at every look.
+  const auto fewest_open = [](auto first, auto last) {
+    return std::min_element(first, last, [](const ProcessUse& a, const ProcessUse& b) {
+             return a.open_files < b.open_files;
+           })->open_files;
+  };
+  const auto early_looks = uses.begin() + static_cast<std::ptrdiff_t>(uses.size() / 10);
+  EXPECT_EQ(fewest_open(uses.end() - 10, uses.end()), fewest_open(early_looks, early_looks + 10))
+      << "no file left open";
   EXPECT_LT(late.rss_kb - early.rss_kb, 1024) << early.rss_kb << " kB early, " << late.rss_kb << " kB late";
   std::printf("[ soak ] %d echoes over %d days; %ld kB resident, %d files open\n", total, Days, late.rss_kb,
               late.open_files);
