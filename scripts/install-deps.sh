@@ -5,7 +5,7 @@ set -euo pipefail
 
 packages=(
   build-essential cmake pkg-config
-  libsdl2-dev libpng-dev zlib1g-dev
+  libsdl2-dev libpng-dev zlib1g-dev libjpeg62-turbo-dev libcurl4-openssl-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   console-data console-setup-linux
 )
@@ -14,6 +14,8 @@ if [ "${1:-}" = "--tests" ]; then
   packages+=(xvfb xauth xdotool imagemagick libx11-dev)
   # The fuzz targets of the file readers (scripts/fuzz.sh): clang with libFuzzer and the sanitizers.
   packages+=(clang libclang-rt-14-dev)
+  # The upload tests: a real FTP server on 127.0.0.1 (run with /usr/bin/python3).
+  packages+=(python3-pyftpdlib)
 fi
 
 missing=()
