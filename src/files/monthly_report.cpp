@@ -63,8 +63,6 @@ void BuildReportOf(int month, int year) {
   for (int day = 1; day <= DaysInReport; ++day) AppendDayRow(report, day, month_text, year_text);
   ReplaceFile(MonthlyReportName(month_text, year_text), report);
 }
-
-
 }  // namespace
 
 std::string MonthlyReportName(std::string_view month_text, std::string_view year_text) {
@@ -77,11 +75,17 @@ void BuildMonthlyReport() {
   BuildReportOf(date.month, date.year);
 }
 
-void BuildMonthlyReportsAfterWriting(const StationState& state) {
+std::vector<ReportMonth> MonthsAfterWriting(const StationState& state) {
   const DosDate date = GetDate();
   const int month = CountOfText(state.MonthText), year = CountOfText(state.YearText);
-  if (month >= 1 && month <= 12 && (month != date.month || year != date.year)) BuildReportOf(month, year);
-  BuildReportOf(date.month, date.year);
+  std::vector<ReportMonth> months;
+  if (month >= 1 && month <= 12 && (month != date.month || year != date.year)) months.push_back({month, year});
+  months.push_back({date.month, date.year});
+  return months;
+}
+
+void BuildMonthlyReportsAfterWriting(const StationState& state) {
+  for (const ReportMonth& month : MonthsAfterWriting(state)) BuildReportOf(month.month, month.year);
 }
 
 }  // namespace quarne

@@ -3,6 +3,7 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "station/station_state.h"
 
@@ -10,8 +11,15 @@ namespace quarne {
 
 // The report of the month the clock gives.
 void BuildMonthlyReport();
-// The report of the month of the day file just written (the state's date texts), and
-// the clock's month's too when the hour written was the last of a month.
+struct ReportMonth {
+  int month = 1;  // 1..12
+  int year = 2000;
+};
+// The months whose reports an hour just written changes: the month of the day file
+// written (the state's date texts), then the clock's month when they differ, so the
+// last hour of a month reaches its report.
+std::vector<ReportMonth> MonthsAfterWriting(const StationState& state);
+// The reports of MonthsAfterWriting.
 void BuildMonthlyReportsAfterWriting(const StationState& state);
 
 // "RMOB", the two-digit month, the 3rd and 4th characters of the year, ".txt".
