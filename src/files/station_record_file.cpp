@@ -1,0 +1,488 @@
+#include "files/station_record_file.h"
+
+#include <arpa/inet.h>
+#include <fcntl.h>
+#include <netinet/in.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <array>
+#include <cctype>
+#include <cerrno>
+#include <charconv>
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <map>
+
+namespace quarne {
+
+namespace {
+
+constexpr std::size_t MostRecordBytes = 64 * 1024;
+constexpr std::size_t MostQuotedCharacters = 40;
+constexpr std::size_t MostHostCharacters = 253;
+constexpr double LowestFrequencyHz = 1e6;
+constexpr int LowestPort = 1, HighestPort = 65535;
+constexpr mode_t GroupAndOthers = 077;
+constexpr std::string_view Blanks = " \t";
+
+// What a rule gives back: empty when the value is taken, else what is wrong with it.
+using Problem = std::string;
+
+bool IsPrintableAscii(char c) { return c >= 0x20 && c <= 0x7E; }
+bool IsControl(char c) { return static_cast<unsigned char>(c) < 0x20 || c == 0x7F; }
+bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+bool IsLetterOrDigit(char c) { return IsDigit(c) || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
+
+bool AllOf(std::string_view text, bool (*holds)(char)) { return std::all_of(text.begin(), text.end(), holds); }
+
+std::string_view Trimmed(std::string_view text) {
+  const std::size_t start = text.find_first_not_of(Blanks);
+  if (start == std::string_view::npos) return {};
+  return text.substr(start, text.find_last_not_of(Blanks) - start + 1);
+}
+
+// A text in quotes for a message: unprintable bytes shown as "?", a long one cut.
+std::string Quoted(std::string_view text) {
+  std::string shown;
+  for (const char c : text.substr(0, MostQuotedCharacters)) shown += IsPrintableAscii(c) ? c : '?';
+  if (text.size() > MostQuotedCharacters) shown += "...";
+  return "\"" + shown + "\"";
+}
+
+std::string AtLine(std::string_view file_name, int line) {
+  return std::string(file_name) + " line " + std::to_string(line) + ": ";
+}
+
+// ---- the values ----
+
+std::optional<double> NumberOf(std::string_view text) {
+  // from_chars takes no "+"; a leading one is passed over here.
+  if (!text.empty() && text[0] == '+') {
+    text.remove_prefix(1);
+    if (text.empty() || text[0] == '+' || text[0] == '-') return std::nullopt;
+  }
+  double value = 0;
+  const auto result = std::from_chars(text.data(), text.data() + text.size(), value, std::chars_format::general);
+  if (result.ec != std::errc{} || result.ptr != text.data() + text.size() || !std::isfinite(value)) return std::nullopt;
+  return value;
+}
+
+Problem TakeDegrees(std::string_view value, std::optional<double>& into, std::string_view key, double limit,
+                    std::string_view positive, std::string_view example) {
+  const std::optional<double> degrees = NumberOf(value);
+  const std::string how = "(write decimal degrees, " + std::string(positive) + " positive: " + std::string(key) +
+                          " = " + std::string(example) + ")";
+  if (!degrees) return std::string(key) + " " + Quoted(value) + " is not a number " + how;
+  if (std::fabs(*degrees) > limit) {
+    return std::string(key) + " " + Quoted(value) + " is outside -" + std::to_string(static_cast<int>(limit)) +
+           ".." + std::to_string(static_cast<int>(limit)) + " " + how;
+  }
+  into = *degrees;
+  return {};
+}
+
+Problem TakeObserver(std::string_view value, StationRecord& record) {
+  if (!IsObserverCode(value)) {
+    return "observer " + Quoted(value) + " may hold only letters, digits, \"_\" and \"-\", at most " +
+           std::to_string(ObserverCodeMostCharacters) + " (it names the upload file: e.g. observer = Dupont)";
+  }
+  record.observer = std::string(value);
+  return {};
+}
+
+Problem TakeFrequency(std::string_view value, StationRecord& record) {
+  const std::optional<double> hertz = NumberOf(value);
+  if (!hertz) return "frequency " + Quoted(value) + " is not a number of Hz (write e.g. frequency = 143050000)";
+  if (*hertz < LowestFrequencyHz) {
+    return "frequency " + Quoted(value) + " is below 1 MHz: it is in Hz (write 143.05 MHz as 143050000 or 143.05e6)";
+  }
+  record.frequency = std::string(value);
+  return {};
+}
+
+bool SameLetters(std::string_view a, std::string_view b) {
+  return a.size() == b.size() &&
+         std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+           return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
+         });
+}
+
+Problem TakeUtc(std::string_view value, StationRecord& record) {
+  if (SameLetters(value, "yes")) {
+    record.utc = true;
+  } else if (SameLetters(value, "no")) {
+    record.utc = false;
+  } else {
+    return "utc " + Quoted(value) + " is neither yes nor no (write utc = yes when the PC clock keeps UT)";
+  }
+  return {};
+}
+
+bool IsPort(std::string_view text, int& port) {
+  if (text.empty() || text.size() > 5 || !AllOf(text, IsDigit)) return false;
+  std::from_chars(text.data(), text.data() + text.size(), port);
+  return port >= LowestPort && port <= HighestPort;
+}
+
+bool IsAddressOf(int family, std::string_view text) {
+  unsigned char address[sizeof(in6_addr)];
+  return inet_pton(family, std::string(text).c_str(), address) == 1;
+}
+
+bool IsHostCharacter(char c) { return IsLetterOrDigit(c) || c == '-' || c == '.' || c == '_'; }
+bool IsAddressCharacter(char c) { return IsDigit(c) || c == '.'; }
+
+// A host name of labels between dots, or an IPv4 address.
+bool IsHostName(std::string_view host) {
+  if (host.empty() || host.size() > MostHostCharacters || !AllOf(host, IsHostCharacter)) return false;
+  if (AllOf(host, IsAddressCharacter)) return IsAddressOf(AF_INET, host);
+  for (std::size_t start = 0; start <= host.size();) {
+    const std::size_t end = std::min(host.find('.', start), host.size());
+    if (end == start || host[start] == '-' || host[end - 1] == '-') return false;
+    start = end + 1;
+  }
+  return true;
+}
+
+Problem HostProblem(std::string_view value) {
+  return "ftp_host " + Quoted(value) +
+         " is not a host with an optional port (write e.g. ftp_host = ftp.example.org, ftp.example.org:2121, "
+         "192.0.2.7 or [2001:db8::7]:21, without ftp://)";
+}
+
+Problem TakeBracketedHost(std::string_view value, FtpAccount& ftp) {
+  const std::size_t close = value.find(']');
+  if (close == std::string_view::npos || !IsAddressOf(AF_INET6, value.substr(1, close - 1))) {
+    return HostProblem(value);
+  }
+  const std::string_view after = value.substr(close + 1);
+  int port = 21;
+  if (!after.empty() && (after[0] != ':' || !IsPort(after.substr(1), port))) return HostProblem(value);
+  ftp.host = std::string(value.substr(0, close + 1));
+  ftp.port = port;
+  return {};
+}
+
+Problem TakeFtpHost(std::string_view value, StationRecord& record) {
+  if (value.find_first_of(" /") != std::string_view::npos) return HostProblem(value);
+  if (value[0] == '[') return TakeBracketedHost(value, record.ftp);
+  const std::size_t colon = value.find(':');
+  if (colon != std::string_view::npos && value.find(':', colon + 1) != std::string_view::npos) {
+    return "ftp_host " + Quoted(value) + " holds more than one \":\" (an IPv6 address goes in brackets: "
+           "ftp_host = [2001:db8::7]:21)";
+  }
+  const std::string_view host = value.substr(0, colon);
+  int port = 21;
+  if (!IsHostName(host)) return HostProblem(value);
+  if (colon != std::string_view::npos && !IsPort(value.substr(colon + 1), port)) {
+    return "ftp_host " + Quoted(value) + " has a port outside 1..65535 (write e.g. ftp_host = ftp.example.org:2121)";
+  }
+  record.ftp.host = std::string(host);
+  record.ftp.port = port;
+  return {};
+}
+
+Problem TakeFtpFolder(std::string_view value, StationRecord& record) {
+  for (std::size_t start = 0; start <= value.size();) {
+    const std::size_t end = std::min(value.find_first_of("/\\", start), value.size());
+    if (value.substr(start, end - start) == "..") {
+      return "ftp_folder " + Quoted(value) +
+             " climbs out with \"..\" (write the folder from the account's root, e.g. ftp_folder = meteors)";
+    }
+    start = end + 1;
+  }
+  record.ftp.folder = std::string(value);
+  return {};
+}
+
+Problem TakeLongitude(std::string_view value, StationRecord& record) {
+  return TakeDegrees(value, record.longitude, "longitude", 180, "east", "-0.5792 for 0.5792 W");
+}
+Problem TakeLatitude(std::string_view value, StationRecord& record) {
+  return TakeDegrees(value, record.latitude, "latitude", 90, "north", "-33.8688 for 33.8688 S");
+}
+
+// ---- the keys ----
+
+struct KeyRule {
+  std::string_view key;
+  Problem (*take)(std::string_view value, StationRecord& record);
+};
+
+template <auto Member>
+Problem TakeText(std::string_view value, StationRecord& record) {
+  record.*Member = std::string(value);
+  return {};
+}
+
+Problem TakeFtpUser(std::string_view value, StationRecord& record) {
+  record.ftp.user = std::string(value);
+  return {};
+}
+Problem TakeFtpPassword(std::string_view value, StationRecord& record) {
+  record.ftp.password = std::string(value);
+  return {};
+}
+// The file is read once the whole record is known (its folder, the other keys).
+Problem TakeNothing(std::string_view, StationRecord&) { return {}; }
+
+constexpr std::array<KeyRule, 19> KeyRules{{
+    {"observer", TakeObserver},
+    {"country", TakeText<&StationRecord::country>},
+    {"city", TakeText<&StationRecord::city>},
+    {"longitude", TakeLongitude},
+    {"latitude", TakeLatitude},
+    {"frequency", TakeFrequency},
+    {"antenna", TakeText<&StationRecord::antenna>},
+    {"azimuth", TakeText<&StationRecord::azimuth>},
+    {"elevation", TakeText<&StationRecord::elevation>},
+    {"preamplifier", TakeText<&StationRecord::preamplifier>},
+    {"receiver", TakeText<&StationRecord::receiver>},
+    {"method", TakeText<&StationRecord::method>},
+    {"remarks", TakeText<&StationRecord::remarks>},
+    {"utc", TakeUtc},
+    {"ftp_host", TakeFtpHost},
+    {"ftp_user", TakeFtpUser},
+    {"ftp_password", TakeFtpPassword},
+    {"ftp_password_file", TakeNothing},
+    {"ftp_folder", TakeFtpFolder},
+}};
+
+const KeyRule* RuleOf(std::string_view key) {
+  const auto found = std::find_if(KeyRules.begin(), KeyRules.end(), [&](const KeyRule& rule) { return rule.key == key; });
+  return found == KeyRules.end() ? nullptr : &*found;
+}
+
+std::string KeyList() {
+  std::string list;
+  for (const KeyRule& rule : KeyRules) list += (list.empty() ? "" : ", ") + std::string(rule.key);
+  return list;
+}
+
+// ---- the lines ----
+
+struct Parse {
+  std::string_view file_name;
+  StationRecord record;
+  std::map<std::string_view, int> lines;  // the line of each key met
+  StationRecordText text;
+};
+
+int LineOf(const Parse& parse, std::string_view key) {
+  const auto found = parse.lines.find(key);
+  return found == parse.lines.end() ? 0 : found->second;
+}
+
+Problem ValueBytesProblem(std::string_view key, std::string_view value) {
+  if (std::any_of(value.begin(), value.end(), IsControl)) {
+    return "the value of " + std::string(key) + " holds a tab or another control character (write plain text)";
+  }
+  if (!AllOf(value, IsPrintableAscii)) {
+    return "the value of " + std::string(key) +
+           " holds a byte outside plain ASCII (write letters without accents)";
+  }
+  return {};
+}
+
+// The problem of one line of the record, empty when it is taken (or is a comment).
+Problem TakeLine(Parse& parse, std::string_view line, int number) {
+  const std::string_view content = Trimmed(line);
+  if (content.empty() || content[0] == '#') return {};
+  const std::size_t equals = content.find('=');
+  if (equals == std::string_view::npos) {
+    return "no \"=\" on the line (write key = value, or start a comment with #)";
+  }
+  const std::string_view key = Trimmed(content.substr(0, equals));
+  const std::string_view value = Trimmed(content.substr(equals + 1));
+  const KeyRule* rule = RuleOf(key);
+  if (rule == nullptr) return "unknown key " + Quoted(key) + " (the keys are: " + KeyList() + ")";
+  if (const int first = LineOf(parse, key); first != 0) {
+    return std::string(key) + " is given again (first on line " + std::to_string(first) + "): keep one";
+  }
+  parse.lines[rule->key] = number;
+  if (Problem bytes = ValueBytesProblem(rule->key, value); !bytes.empty()) return bytes;
+  if (value.empty()) {
+    return rule->key == "observer" ? "observer is empty (write the network's code for the station, e.g. "
+                                     "observer = Dupont)"
+                                   : Problem{};
+  }
+  if (rule->key == "ftp_password") parse.text.inline_password = true;
+  if (rule->key == "ftp_password_file") parse.text.password_file = std::string(value);
+  return rule->take(value, parse.record);
+}
+
+// What the keys say together, once every line is taken.
+std::string WholeRecordProblem(const Parse& parse) {
+  const int host = LineOf(parse, "ftp_host"), password = LineOf(parse, "ftp_password"),
+            password_file = LineOf(parse, "ftp_password_file");
+  if (parse.text.inline_password && !parse.text.password_file.empty()) {
+    return AtLine(parse.file_name, std::max(password, password_file)) +
+           "ftp_password and ftp_password_file are both given (lines " +
+           std::to_string(std::min(password, password_file)) + " and " +
+           std::to_string(std::max(password, password_file)) + "): keep one";
+  }
+  if (!parse.record.ftp.Configured()) return {};
+  if (parse.record.ftp.user.empty()) {
+    return AtLine(parse.file_name, host) + "ftp_host is given without ftp_user (add a line ftp_user = NAME)";
+  }
+  if (parse.record.observer.empty()) {
+    return AtLine(parse.file_name, host) +
+           "ftp_host is given without observer (the upload file is named after it: add observer = CODE)";
+  }
+  return {};
+}
+
+// ---- the files ----
+
+struct WholeFile {
+  std::string bytes;
+  mode_t mode = 0;
+  bool missing = false;
+  std::string error;  // what went wrong, after the file's name
+};
+
+WholeFile ReadWholeFile(const std::string& path) {
+  WholeFile file;
+  // Not blocking: a pipe put in the file's place must not hang the start.
+  const int descriptor = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+  if (descriptor < 0) {
+    file.missing = errno == ENOENT;
+    file.error = std::string("cannot be read: ") + std::strerror(errno);
+    return file;
+  }
+  struct stat status {};
+  if (fstat(descriptor, &status) != 0 || !S_ISREG(status.st_mode)) {
+    file.error = "is not a file";
+  } else if (static_cast<std::size_t>(status.st_size) > MostRecordBytes) {
+    file.error = "is larger than " + std::to_string(MostRecordBytes / 1024) + " KiB";
+  } else {
+    file.mode = status.st_mode;
+    char chunk[4096];
+    for (;;) {
+      const ssize_t got = read(descriptor, chunk, sizeof chunk);
+      if (got == 0) break;
+      if (got < 0 && errno == EINTR) continue;
+      if (got < 0 || file.bytes.size() + static_cast<std::size_t>(got) > MostRecordBytes) {
+        file.error = got < 0 ? std::string("cannot be read: ") + std::strerror(errno) : "is growing while read";
+        break;
+      }
+      file.bytes.append(chunk, static_cast<std::size_t>(got));
+    }
+  }
+  close(descriptor);
+  return file;
+}
+
+bool OpenToOthers(mode_t mode) { return (mode & GroupAndOthers) != 0; }
+
+std::string FirstLineOf(std::string_view bytes) {
+  std::string_view line = bytes.substr(0, bytes.find('\n'));
+  if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+  return std::string(line);
+}
+
+// The problem of a password, without a word of it.
+std::string PasswordProblem(std::string_view password, std::string_view where) {
+  if (password.empty()) return std::string(where) + " is empty (write the password there)";
+  if (!AllOf(password, IsPrintableAscii)) {
+    return std::string(where) + " holds a control character or a byte outside plain ASCII";
+  }
+  return {};
+}
+
+std::string PasswordFilePath(const std::string& record_path, const std::string& password_file) {
+  const std::filesystem::path written(password_file);
+  if (written.is_absolute()) return password_file;
+  return (std::filesystem::path(record_path).parent_path() / written).string();
+}
+
+// The password from the file the record names, or the one line that says why not.
+std::string ReadPasswordFile(const std::string& record_path, const StationRecordText& text, std::string& password) {
+  const std::string path = PasswordFilePath(record_path, text.password_file);
+  const std::string at = AtLine(record_path, text.password_file_line) + "the password file " + Quoted(path);
+  const WholeFile file = ReadWholeFile(path);
+  if (!file.error.empty()) return at + " " + file.error;
+  if (OpenToOthers(file.mode)) {
+    return at + " may be read or written by group or others: run chmod 600 " + path;
+  }
+  password = FirstLineOf(file.bytes);
+  const std::string problem = PasswordProblem(password, "its first line");
+  return problem.empty() ? problem : at + ": " + problem;
+}
+
+std::string PasswordFromEnvironment(const std::string& record_path, const StationRecordText& text,
+                                    std::string& password) {
+  const char* value = std::getenv(std::string(FtpPasswordVariable).c_str());
+  password = value == nullptr ? "" : value;
+  const std::string at = AtLine(record_path, text.ftp_host_line);
+  if (password.empty()) {
+    return at + "ftp_host is given but no password (write ftp_password_file = PATH, or set " +
+           std::string(FtpPasswordVariable) + ")";
+  }
+  const std::string problem = PasswordProblem(password, FtpPasswordVariable);
+  return problem.empty() ? problem : at + problem;
+}
+
+StationRecordReading Refused(std::string error) {
+  StationRecordReading reading;
+  reading.error = std::move(error);
+  return reading;
+}
+
+}  // namespace
+
+bool IsObserverCode(std::string_view text) {
+  return !text.empty() && text.size() <= ObserverCodeMostCharacters &&
+         AllOf(text, [](char c) { return IsLetterOrDigit(c) || c == '_' || c == '-'; });
+}
+
+StationRecordText ParseStationRecord(std::string_view bytes, std::string_view file_name) {
+  Parse parse{file_name, {}, {}, {}};
+  int number = 0;
+  for (std::size_t start = 0; start < bytes.size();) {
+    const std::size_t end = std::min(bytes.find('\n', start), bytes.size());
+    std::string_view line = bytes.substr(start, end - start);
+    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+    start = end + 1;
+    ++number;
+    if (const Problem problem = TakeLine(parse, line, number); !problem.empty()) {
+      parse.text.error = AtLine(file_name, number) + problem;
+      return parse.text;
+    }
+  }
+  parse.text.password_file_line = LineOf(parse, "ftp_password_file");
+  parse.text.ftp_host_line = LineOf(parse, "ftp_host");
+  parse.text.error = WholeRecordProblem(parse);
+  if (parse.text.error.empty()) parse.text.record = std::move(parse.record);
+  return parse.text;
+}
+
+StationRecordReading ReadStationRecord(const std::string& path) {
+  const WholeFile file = ReadWholeFile(path);
+  if (file.missing) {
+    StationRecordReading reading;
+    reading.missing = true;
+    return reading;
+  }
+  if (!file.error.empty()) return Refused(path + " " + file.error);
+  StationRecordText text = ParseStationRecord(file.bytes, path);
+  if (!text.record) return Refused(text.error);
+  if (text.inline_password && OpenToOthers(file.mode)) {
+    return Refused(path + " holds ftp_password but may be read or written by group or others: run chmod 600 " + path);
+  }
+  FtpAccount& ftp = text.record->ftp;
+  if (ftp.Configured() && !text.inline_password) {
+    const std::string problem = text.password_file.empty() ? PasswordFromEnvironment(path, text, ftp.password)
+                                                           : ReadPasswordFile(path, text, ftp.password);
+    if (!problem.empty()) return Refused(problem);
+  }
+  StationRecordReading reading;
+  reading.record = std::move(text.record);
+  return reading;
+}
+
+}  // namespace quarne

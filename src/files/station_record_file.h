@@ -1,0 +1,65 @@
+#pragma once
+// STATION.INI, the station record, beside QNC.CFG: `key = value` lines, whole-line
+// `#` comments and blank lines, CR LF or LF. Its values end up in file names, in the
+// plain ASCII upload file and in an FTP login, so anything doubtful is refused with
+// one line that names the file, the line and what to write instead.
+//
+// The keys: observer country city longitude latitude frequency antenna azimuth
+// elevation preamplifier receiver method remarks utc ftp_host ftp_user ftp_password
+// ftp_password_file ftp_folder. Each at most once. A key with an empty value counts
+// as not written, except `observer`, which may not be empty. Further:
+//   observer     1 to 40 letters, digits, "_" or "-" (it names the upload file)
+//   longitude    decimal degrees -180..180, east positive
+//   latitude     decimal degrees -90..90, north positive
+//   frequency    Hz, a number of at least 1 MHz ("143050000", "143.05e6"), kept as written
+//   utc          yes or no
+//   ftp_host     host name, IPv4 address or [IPv6 address], each with an optional
+//                ":port" (1..65535, 21 when not given); an IPv6 address keeps its
+//                brackets in FtpAccount::host, so that host + ":" + port is the address
+//   ftp_folder   no ".." between its slashes
+// Every value is printable ASCII: no control character, no byte above 126.
+// The password comes from ftp_password, or from the first line of the file
+// ftp_password_file names (relative to the record's folder), or, when neither is
+// written, from the environment variable QUARNE_FTP_PASSWORD. A record holding
+// ftp_password, and a password file, must be closed to group and others (chmod 600).
+// No message ever holds the password.
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "station/station_record.h"
+
+namespace quarne {
+
+inline constexpr std::string_view StationRecordFileName = "STATION.INI";
+inline constexpr std::string_view FtpPasswordVariable = "QUARNE_FTP_PASSWORD";
+inline constexpr std::size_t ObserverCodeMostCharacters = 40;
+
+// Exactly one of: a record, an error, or missing (no file: the station runs as
+// without a record, and that is no error).
+struct StationRecordReading {
+  std::optional<StationRecord> record;
+  std::string error;  // one line
+  bool missing = false;
+};
+
+// The record of the file at `path`, with its password from wherever the record says.
+StationRecordReading ReadStationRecord(const std::string& path = std::string(StationRecordFileName));
+
+// What the bytes of a record say, before any file beside it or the environment is
+// looked at: the account's password is only the inline one here.
+struct StationRecordText {
+  std::optional<StationRecord> record;
+  std::string error;               // one line, `file_name` first
+  bool inline_password = false;    // ftp_password was written
+  std::string password_file;       // ftp_password_file as written; empty when not
+  int password_file_line = 0;      // the lines of those keys, for the errors found later
+  int ftp_host_line = 0;
+};
+StationRecordText ParseStationRecord(std::string_view bytes, std::string_view file_name);
+
+// 1 to 40 letters, digits, "_" or "-": safe as part of a file name.
+bool IsObserverCode(std::string_view text);
+
+}  // namespace quarne
