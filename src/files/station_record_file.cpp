@@ -253,7 +253,8 @@ constexpr std::array<KeyRule, 19> KeyRules{{
 }};
 
 const KeyRule* RuleOf(std::string_view key) {
-  const auto found = std::find_if(KeyRules.begin(), KeyRules.end(), [&](const KeyRule& rule) { return rule.key == key; });
+  const auto found =
+      std::find_if(KeyRules.begin(), KeyRules.end(), [&](const KeyRule& rule) { return rule.key == key; });
   return found == KeyRules.end() ? nullptr : &*found;
 }
 

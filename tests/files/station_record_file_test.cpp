@@ -178,8 +178,10 @@ TEST_F(StationRecordFile, EachRefusedLineNamedWithWhatToWrite) {
       {"observer = Dupont\ncountry = France\n\nobsrver = Dupont\n",
        "STATION.INI line 4: unknown key \"obsrver\" (the keys are: " + keys + ")"},
       {"Observer = Dupont\n", "STATION.INI line 1: unknown key \"Observer\" (the keys are: " + keys + ")"},
-      {"# fine\r\ncity Lyon\r\n", "STATION.INI line 2: no \"=\" on the line (write key = value, or start a comment with #)"},
-      {"city = Lyon\nremarks = x\ncity = Paris\n", "STATION.INI line 3: city is given again (first on line 1): keep one"},
+      {"# fine\r\ncity Lyon\r\n",
+       "STATION.INI line 2: no \"=\" on the line (write key = value, or start a comment with #)"},
+      {"city = Lyon\nremarks = x\ncity = Paris\n",
+       "STATION.INI line 3: city is given again (first on line 1): keep one"},
       {"utc =\nutc = yes\n", "STATION.INI line 2: utc is given again (first on line 1): keep one"},
       {"longitude = 4.8 E\n",
        "STATION.INI line 1: longitude \"4.8 E\" is not a number (write decimal degrees, east positive: "
@@ -221,7 +223,8 @@ TEST_F(StationRecordFile, EachRefusedLineNamedWithWhatToWrite) {
        "STATION.INI line 2: the value of country holds a byte outside plain ASCII (write letters without accents)"},
       {"# Lyon, pr\xC3\xA8s du Rh\xC3\xB4ne\nobserver = Dupont\nfrequency = 1e999\n",
        "STATION.INI line 3: frequency \"1e999\" is not a number of Hz (write e.g. frequency = 143050000)"},
-      {account + "ftp_host = ftp://ftp.example.org\n", "STATION.INI line 3: ftp_host \"ftp://ftp.example.org\"" + host_advice},
+      {account + "ftp_host = ftp://ftp.example.org\n",
+       "STATION.INI line 3: ftp_host \"ftp://ftp.example.org\"" + host_advice},
       {account + "ftp_host = ftp example.org\n", "STATION.INI line 3: ftp_host \"ftp example.org\"" + host_advice},
       {account + "ftp_host = -ftp.example.org\n", "STATION.INI line 3: ftp_host \"-ftp.example.org\"" + host_advice},
       {account + "ftp_host = ftp..example.org\n", "STATION.INI line 3: ftp_host \"ftp..example.org\"" + host_advice},
@@ -406,7 +409,9 @@ TEST_F(StationRecordFile, ObserverCodes) {
   for (const std::string& code : std::vector<std::string>{"Dupont", "A", "st-42_b", std::string(40, 'z')}) {
     EXPECT_TRUE(IsObserverCode(code)) << code;
   }
-  for (const std::string& code : std::vector<std::string>{"", "a.b", "a/b", "a b", "a\\b", "..", "\xC3\xA9t\xC3\xA9", std::string(41, 'z')}) {
+  const std::vector<std::string> refused = {"", "a.b", "a/b", "a b", "a\\b", "..", "\xC3\xA9t\xC3\xA9",
+                                            std::string(41, 'z')};
+  for (const std::string& code : refused) {
     EXPECT_FALSE(IsObserverCode(code)) << code;
   }
 }
