@@ -6,23 +6,26 @@
 //
 // The keys: observer country city longitude latitude frequency antenna azimuth
 // elevation preamplifier receiver method remarks utc ftp_host ftp_user ftp_password
-// ftp_password_file ftp_folder. Each at most once. A key with an empty value counts
-// as not written, except `observer`, which may not be empty. Further:
+// ftp_password_file ftp_folder, exact names, each at most once. A key with an empty
+// value counts as not written, except `observer`, which may not be empty. Further:
 //   observer     1 to 40 letters, digits, "_" or "-" (it names the upload file)
 //   longitude    decimal degrees -180..180, east positive
 //   latitude     decimal degrees -90..90, north positive
 //   frequency    Hz, a number of at least 1 MHz ("143050000", "143.05e6"), kept as written
-//   utc          yes or no
+//   utc          yes or no, in any case
 //   ftp_host     host name, IPv4 address or [IPv6 address], each with an optional
 //                ":port" (1..65535, 21 when not given); an IPv6 address keeps its
-//                brackets in FtpAccount::host, so that host + ":" + port is the address
-//   ftp_folder   no ".." between its slashes
-// Every value is printable ASCII: no control character, no byte above 126.
-// The password comes from ftp_password, or from the first line of the file
-// ftp_password_file names (relative to the record's folder), or, when neither is
-// written, from the environment variable QUARNE_FTP_PASSWORD. A record holding
-// ftp_password, and a password file, must be closed to group and others (chmod 600).
-// No message ever holds the password.
+//                brackets in FtpAccount::host, so that host + ":" + port is the address;
+//                it needs ftp_user and observer
+//   ftp_folder   no ".." between its slashes or backslashes
+// Every value is printable ASCII: no control character, no byte above 126; the file
+// is at most 64 KiB.
+// With ftp_host, the password comes from ftp_password, or from the first line of the
+// file ftp_password_file names (relative to the record's folder; the line kept as it
+// is but for its line end), or, when neither is written, from the environment variable
+// QUARNE_FTP_PASSWORD; no password at all is refused. A record holding ftp_password,
+// and a password file, must be closed to group and others (chmod 600). No message
+// ever holds the password: the ftp_password line's errors quote nothing of it.
 
 #include <optional>
 #include <string>
@@ -59,7 +62,7 @@ struct StationRecordText {
 };
 StationRecordText ParseStationRecord(std::string_view bytes, std::string_view file_name);
 
-// 1 to 40 letters, digits, "_" or "-": safe as part of a file name.
+// 1 to 40 letters, digits, "_" or "-": safe inside a file name.
 bool IsObserverCode(std::string_view text);
 
 }  // namespace quarne
