@@ -59,6 +59,13 @@ std::string AtLine(std::string_view file_name, int line) {
 
 // ---- the values ----
 
+// What the lines have said so far.
+struct Taken {
+  StationRecord record;
+  bool inline_password = false;
+  std::string password_file;
+};
+
 std::optional<double> NumberOf(std::string_view text) {
   // from_chars takes no "+"; a leading one is passed over here.
   if (!text.empty() && text[0] == '+') {
@@ -85,22 +92,25 @@ Problem TakeDegrees(std::string_view value, std::optional<double>& into, std::st
   return {};
 }
 
-Problem TakeObserver(std::string_view value, StationRecord& record) {
+Problem TakeObserver(std::string_view value, Taken& taken) {
+  if (value.empty()) {
+    return "observer is empty (write the network's code for the station, e.g. observer = Dupont)";
+  }
   if (!IsObserverCode(value)) {
     return "observer " + Quoted(value) + " may hold only letters, digits, \"_\" and \"-\", at most " +
            std::to_string(ObserverCodeMostCharacters) + " (it names the upload file: e.g. observer = Dupont)";
   }
-  record.observer = std::string(value);
+  taken.record.observer = std::string(value);
   return {};
 }
 
-Problem TakeFrequency(std::string_view value, StationRecord& record) {
+Problem TakeFrequency(std::string_view value, Taken& taken) {
   const std::optional<double> hertz = NumberOf(value);
   if (!hertz) return "frequency " + Quoted(value) + " is not a number of Hz (write e.g. frequency = 143050000)";
   if (*hertz < LowestFrequencyHz) {
     return "frequency " + Quoted(value) + " is below 1 MHz: it is in Hz (write 143.05 MHz as 143050000 or 143.05e6)";
   }
-  record.frequency = std::string(value);
+  taken.record.frequency = std::string(value);
   return {};
 }
 
@@ -111,11 +121,11 @@ bool SameLetters(std::string_view a, std::string_view b) {
          });
 }
 
-Problem TakeUtc(std::string_view value, StationRecord& record) {
+Problem TakeUtc(std::string_view value, Taken& taken) {
   if (SameLetters(value, "yes")) {
-    record.utc = true;
+    taken.record.utc = true;
   } else if (SameLetters(value, "no")) {
-    record.utc = false;
+    taken.record.utc = false;
   } else {
     return "utc " + Quoted(value) + " is neither yes nor no (write utc = yes when the PC clock keeps UT)";
   }
@@ -167,9 +177,9 @@ Problem TakeBracketedHost(std::string_view value, FtpAccount& ftp) {
   return {};
 }
 
-Problem TakeFtpHost(std::string_view value, StationRecord& record) {
+Problem TakeFtpHost(std::string_view value, Taken& taken) {
   if (value.find_first_of(" /") != std::string_view::npos) return HostProblem(value);
-  if (value[0] == '[') return TakeBracketedHost(value, record.ftp);
+  if (value[0] == '[') return TakeBracketedHost(value, taken.record.ftp);
   const std::size_t colon = value.find(':');
   if (colon != std::string_view::npos && value.find(':', colon + 1) != std::string_view::npos) {
     return "ftp_host " + Quoted(value) + " holds more than one \":\" (an IPv6 address goes in brackets: "
@@ -181,12 +191,12 @@ Problem TakeFtpHost(std::string_view value, StationRecord& record) {
   if (colon != std::string_view::npos && !IsPort(value.substr(colon + 1), port)) {
     return "ftp_host " + Quoted(value) + " has a port outside 1..65535 (write e.g. ftp_host = ftp.example.org:2121)";
   }
-  record.ftp.host = std::string(host);
-  record.ftp.port = port;
+  taken.record.ftp.host = std::string(host);
+  taken.record.ftp.port = port;
   return {};
 }
 
-Problem TakeFtpFolder(std::string_view value, StationRecord& record) {
+Problem TakeFtpFolder(std::string_view value, Taken& taken) {
   for (std::size_t start = 0; start <= value.size();) {
     const std::size_t end = std::min(value.find_first_of("/\\", start), value.size());
     if (value.substr(start, end - start) == "..") {
@@ -195,43 +205,48 @@ Problem TakeFtpFolder(std::string_view value, StationRecord& record) {
     }
     start = end + 1;
   }
-  record.ftp.folder = std::string(value);
+  taken.record.ftp.folder = std::string(value);
   return {};
 }
 
-Problem TakeLongitude(std::string_view value, StationRecord& record) {
-  return TakeDegrees(value, record.longitude, "longitude", 180, "east", "-0.5792 for 0.5792 W");
+Problem TakeLongitude(std::string_view value, Taken& taken) {
+  return TakeDegrees(value, taken.record.longitude, "longitude", 180, "east", "-0.5792 for 0.5792 W");
 }
-Problem TakeLatitude(std::string_view value, StationRecord& record) {
-  return TakeDegrees(value, record.latitude, "latitude", 90, "north", "-33.8688 for 33.8688 S");
+Problem TakeLatitude(std::string_view value, Taken& taken) {
+  return TakeDegrees(value, taken.record.latitude, "latitude", 90, "north", "-33.8688 for 33.8688 S");
 }
 
 // ---- the keys ----
 
 struct KeyRule {
   std::string_view key;
-  Problem (*take)(std::string_view value, StationRecord& record);
+  Problem (*take)(std::string_view value, Taken& taken);
+  bool takes_empty = false;  // an empty value is given to `take` instead of counting as not written
 };
 
 template <auto Member>
-Problem TakeText(std::string_view value, StationRecord& record) {
-  record.*Member = std::string(value);
+Problem TakeText(std::string_view value, Taken& taken) {
+  taken.record.*Member = std::string(value);
   return {};
 }
 
-Problem TakeFtpUser(std::string_view value, StationRecord& record) {
-  record.ftp.user = std::string(value);
+Problem TakeFtpUser(std::string_view value, Taken& taken) {
+  taken.record.ftp.user = std::string(value);
   return {};
 }
-Problem TakeFtpPassword(std::string_view value, StationRecord& record) {
-  record.ftp.password = std::string(value);
+Problem TakeFtpPassword(std::string_view value, Taken& taken) {
+  taken.record.ftp.password = std::string(value);
+  taken.inline_password = true;
   return {};
 }
 // The file is read once the whole record is known (its folder, the other keys).
-Problem TakeNothing(std::string_view, StationRecord&) { return {}; }
+Problem TakePasswordFile(std::string_view value, Taken& taken) {
+  taken.password_file = std::string(value);
+  return {};
+}
 
 constexpr std::array<KeyRule, 19> KeyRules{{
-    {"observer", TakeObserver},
+    {"observer", TakeObserver, true},
     {"country", TakeText<&StationRecord::country>},
     {"city", TakeText<&StationRecord::city>},
     {"longitude", TakeLongitude},
@@ -248,7 +263,7 @@ constexpr std::array<KeyRule, 19> KeyRules{{
     {"ftp_host", TakeFtpHost},
     {"ftp_user", TakeFtpUser},
     {"ftp_password", TakeFtpPassword},
-    {"ftp_password_file", TakeNothing},
+    {"ftp_password_file", TakePasswordFile},
     {"ftp_folder", TakeFtpFolder},
 }};
 
@@ -268,9 +283,8 @@ std::string KeyList() {
 
 struct Parse {
   std::string_view file_name;
-  StationRecord record;
+  Taken taken;
   std::map<std::string_view, int> lines;  // the line of each key met
-  StationRecordText text;
 };
 
 int LineOf(const Parse& parse, std::string_view key) {
@@ -306,31 +320,26 @@ Problem TakeLine(Parse& parse, std::string_view line, int number) {
   }
   parse.lines[rule->key] = number;
   if (Problem bytes = ValueBytesProblem(rule->key, value); !bytes.empty()) return bytes;
-  if (value.empty()) {
-    return rule->key == "observer" ? "observer is empty (write the network's code for the station, e.g. "
-                                     "observer = Dupont)"
-                                   : Problem{};
-  }
-  if (rule->key == "ftp_password") parse.text.inline_password = true;
-  if (rule->key == "ftp_password_file") parse.text.password_file = std::string(value);
-  return rule->take(value, parse.record);
+  if (value.empty() && !rule->takes_empty) return {};
+  return rule->take(value, parse.taken);
 }
 
 // What the keys say together, once every line is taken.
 std::string WholeRecordProblem(const Parse& parse) {
   const int host = LineOf(parse, "ftp_host"), password = LineOf(parse, "ftp_password"),
             password_file = LineOf(parse, "ftp_password_file");
-  if (parse.text.inline_password && !parse.text.password_file.empty()) {
+  if (parse.taken.inline_password && !parse.taken.password_file.empty()) {
     return AtLine(parse.file_name, std::max(password, password_file)) +
            "ftp_password and ftp_password_file are both given (lines " +
            std::to_string(std::min(password, password_file)) + " and " +
            std::to_string(std::max(password, password_file)) + "): keep one";
   }
-  if (!parse.record.ftp.Configured()) return {};
-  if (parse.record.ftp.user.empty()) {
+  const StationRecord& record = parse.taken.record;
+  if (!record.ftp.Configured()) return {};
+  if (record.ftp.user.empty()) {
     return AtLine(parse.file_name, host) + "ftp_host is given without ftp_user (add a line ftp_user = NAME)";
   }
-  if (parse.record.observer.empty()) {
+  if (record.observer.empty()) {
     return AtLine(parse.file_name, host) +
            "ftp_host is given without observer (the upload file is named after it: add observer = CODE)";
   }
@@ -442,7 +451,8 @@ bool IsObserverCode(std::string_view text) {
 }
 
 StationRecordText ParseStationRecord(std::string_view bytes, std::string_view file_name) {
-  Parse parse{file_name, {}, {}, {}};
+  Parse parse{file_name, {}, {}};
+  StationRecordText text;
   int number = 0;
   for (std::size_t start = 0; start < bytes.size();) {
     const std::size_t end = std::min(bytes.find('\n', start), bytes.size());
@@ -451,15 +461,18 @@ StationRecordText ParseStationRecord(std::string_view bytes, std::string_view fi
     start = end + 1;
     ++number;
     if (const Problem problem = TakeLine(parse, line, number); !problem.empty()) {
-      parse.text.error = AtLine(file_name, number) + problem;
-      return parse.text;
+      text.error = AtLine(file_name, number) + problem;
+      return text;
     }
   }
-  parse.text.password_file_line = LineOf(parse, "ftp_password_file");
-  parse.text.ftp_host_line = LineOf(parse, "ftp_host");
-  parse.text.error = WholeRecordProblem(parse);
-  if (parse.text.error.empty()) parse.text.record = std::move(parse.record);
-  return parse.text;
+  text.error = WholeRecordProblem(parse);
+  if (!text.error.empty()) return text;
+  text.record = std::move(parse.taken.record);
+  text.inline_password = parse.taken.inline_password;
+  text.password_file = std::move(parse.taken.password_file);
+  text.password_file_line = LineOf(parse, "ftp_password_file");
+  text.ftp_host_line = LineOf(parse, "ftp_host");
+  return text;
 }
 
 StationRecordReading ReadStationRecord(const std::string& path) {
