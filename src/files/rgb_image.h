@@ -1,0 +1,40 @@
+#pragma once
+// A picture the station makes for the network: 8-bit RGB, row by row from the top.
+
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+namespace quarne {
+
+struct RgbColour {
+  std::uint8_t r = 0, g = 0, b = 0;
+  friend bool operator==(const RgbColour&, const RgbColour&) = default;
+};
+
+struct RgbImage {
+  int width = 0;
+  int height = 0;
+  std::vector<std::uint8_t> bytes;  // width * height * 3, no padding between rows
+};
+
+inline RgbImage BlankImage(int width, int height, RgbColour colour) {
+  RgbImage image{width, height, {}};
+  image.bytes.reserve(static_cast<std::size_t>(width) * height * 3);
+  for (int i = 0; i < width * height; ++i) image.bytes.insert(image.bytes.end(), {colour.r, colour.g, colour.b});
+  return image;
+}
+
+// The pixel at (x, y), which must be inside the image.
+inline RgbColour PixelAt(const RgbImage& image, int x, int y) {
+  const std::size_t at = (static_cast<std::size_t>(y) * image.width + x) * 3;
+  return {image.bytes[at], image.bytes[at + 1], image.bytes[at + 2]};
+}
+
+// The image holds as many bytes as its size says (the encoders take no other).
+inline bool WellFormed(const RgbImage& image) {
+  return image.width > 0 && image.height > 0 &&
+         image.bytes.size() == static_cast<std::size_t>(image.width) * image.height * 3;
+}
+
+}  // namespace quarne
