@@ -1,0 +1,196 @@
+#include "files/colorgramme.h"
+
+#include <algorithm>
+#include <cmath>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "files/colorgramme_scale.h"
+#include "files/colorgramme_texts.h"
+#include "files/rgb_image_drawing.h"
+#include "machine/cp437.h"
+
+namespace quarne {
+
+namespace {
+
+constexpr int Glyph = 8;
+constexpr RgbColour Paper{255, 255, 255};
+constexpr RgbColour Ink{0, 0, 0};
+constexpr RgbColour LabelInk{96, 96, 96};
+constexpr RgbColour AxisInk{64, 64, 64};
+constexpr RgbColour BarFill{52, 101, 164};
+constexpr RgbColour NoCountBackground{230, 230, 230};
+
+// The left column: the title, then one line per detail.
+constexpr int Margin = 8;
+constexpr int TitleY = 4, TitleScale = 2;
+constexpr int DetailsY = 26, DetailStep = 10, MostDetails = 8;
+constexpr int DetailValueX = Margin + 10 * Glyph;
+constexpr int LeftColumnEnd = 340;
+
+// The day's histogram: one 10-pixel slot per hour, its bar 8 pixels wide.
+constexpr PixelBox Plot{48, 126, 240, 72};
+constexpr int HourSlot = 10, BarWidth = 8;
+constexpr int PlotCaptionY = 110;
+
+// The month's map and, to its right, its colour scale.
+constexpr PixelBox Map{378, 14, 31 * 8, HoursPerDay * 8};
+constexpr int CellStep = 8, CellSize = 6;
+constexpr int MapLabelGap = 4;
+constexpr PixelBox AboveSwatch{636, Map.y, 12, 8};
+constexpr PixelBox Ramp{636, 30, 12, 176};
+constexpr int ScaleLabelX = Ramp.x + Ramp.width + 5;
+
+constexpr int LabelledHours[] = {0, 6, 12, 18, 23};
+
+// Text as the font draws it, at most `most` characters.
+std::string Cp437(const std::string& utf8, std::size_t most = std::string::npos) {
+  const std::string text = Utf8ToCp437(utf8);
+  return text.substr(0, std::min(most, text.size()));
+}
+
+void DrawRightAligned(RgbImage& image, int right, int y, const std::string& utf8, RgbColour colour) {
+  const std::string text = Cp437(utf8);
+  DrawText(image, right - TextWidth(text), y, text, colour);
+}
+
+void DrawCentred(RgbImage& image, int centre, int y, const std::string& utf8, RgbColour colour) {
+  const std::string text = Cp437(utf8);
+  DrawText(image, centre - TextWidth(text) / 2, y, text, colour);
+}
+
+std::optional<int> CountOf(const MonthCounts& month, int day, int hour) {
+  if (day < 1 || day > std::min(month.days_in_month, DaysInMonthTable)) return std::nullopt;
+  return month.hours[day - 1][hour];
+}
+
+void DrawStationDetails(RgbImage& image, const MonthCounts& month, const StationRecord& station) {
+  DrawText(image, Margin, TitleY, Cp437(MonthTitle(month.month, month.year)), Ink, TitleScale);
+  const std::vector<StationDetail> details = ColorgrammeStationDetails(station);
+  const std::size_t value_room = (LeftColumnEnd - DetailValueX) / Glyph;
+  for (std::size_t line = 0; line < details.size() && line < MostDetails; ++line) {
+    const int y = DetailsY + static_cast<int>(line) * DetailStep;
+    DrawText(image, Margin, y, Cp437(details[line].label), LabelInk);
+    DrawText(image, DetailValueX, y, Cp437(details[line].value, value_room), Ink);
+  }
+}
+
+int DayTop(const MonthCounts& month, int day) {
+  int top = 1;
+  for (int hour = 0; hour < HoursPerDay; ++hour) top = std::max(top, CountOf(month, day, hour).value_or(0));
+  return top;
+}
+
+// A count above zero shows at least a pixel, so that it never looks like none.
+int BarHeight(int count, int top) {
+  if (count <= 0) return 0;
+  return std::max(1, static_cast<int>(std::lround(static_cast<double>(count) * Plot.height / top)));
+}
+
+void DrawHistogramAxes(RgbImage& image, int top) {
+  const int bottom = Plot.y + Plot.height;
+  FillRectangle(image, Plot.x - 1, Plot.y, 1, Plot.height + 1, AxisInk);
+  FillRectangle(image, Plot.x - 1, bottom, Plot.width + 2, 1, AxisInk);
+  FillRectangle(image, Plot.x - 3, Plot.y, 2, 1, AxisInk);
+  FillRectangle(image, Plot.x - 3, bottom, 2, 1, AxisInk);
+  DrawRightAligned(image, Plot.x - 5, Plot.y - Glyph / 2, std::to_string(top), Ink);
+  DrawRightAligned(image, Plot.x - 5, bottom - Glyph / 2, "0", Ink);
+  for (const int hour : LabelledHours) {
+    const int centre = Plot.x + hour * HourSlot + HourSlot / 2;
+    FillRectangle(image, centre - 1, bottom + 1, 2, 2, AxisInk);
+    DrawCentred(image, centre, bottom + 5, std::to_string(hour), Ink);
+  }
+}
+
+void DrawDayHistogram(RgbImage& image, const MonthCounts& month, int day) {
+  const int top = DayTop(month, day);
+  DrawText(image, Plot.x, PlotCaptionY, Cp437(DayTitle(month.month, day) + ", counts per hour"), Ink);
+  for (int hour = 0; hour < HoursPerDay; ++hour) {
+    const int x = Plot.x + hour * HourSlot + (HourSlot - BarWidth) / 2;
+    const std::optional<int> count = CountOf(month, day, hour);
+    if (!count) {
+      FillRectangle(image, x, Plot.y, BarWidth, Plot.height, NoCountBackground);
+      continue;
+    }
+    const int height = BarHeight(*count, top);
+    FillRectangle(image, x, Plot.y + Plot.height - height, BarWidth, height, BarFill);
+  }
+  DrawHistogramAxes(image, top);
+}
+
+std::string HourAxisTitle(const StationRecord& station) {
+  if (!station.utc) return "hour";
+  return *station.utc ? "UT" : "local";
+}
+
+void DrawMapLabels(RgbImage& image, const MonthCounts& month, const StationRecord& station) {
+  const int label_right = Map.x - MapLabelGap;
+  DrawRightAligned(image, label_right, Map.y - Glyph - 3, HourAxisTitle(station), LabelInk);
+  for (const int hour : LabelledHours) DrawRightAligned(image, label_right, Map.y + hour * CellStep, std::to_string(hour), Ink);
+  const int days_y = Map.y + Map.height + 4;
+  DrawRightAligned(image, label_right, days_y, "day", LabelInk);
+  const int last_day = std::clamp(month.days_in_month, 1, DaysInMonthTable);
+  for (const int day : {1, 5, 10, 15, 20, 25, last_day}) {
+    if (day > last_day || (day != last_day && last_day - day < 3)) continue;
+    DrawCentred(image, Map.x + (day - 1) * CellStep + CellStep / 2, days_y, std::to_string(day), Ink);
+  }
+  DrawCentred(image, Map.x + Map.width / 2, Map.y - Glyph - 3, "Counts per hour of each day", Ink);
+}
+
+void DrawMonthMap(RgbImage& image, const MonthCounts& month, double top) {
+  FillRectangle(image, Map.x, Map.y, Map.width, Map.height, NoCountColour);
+  for (int day = 1; day <= DaysInMonthTable; ++day) {
+    for (int hour = 0; hour < HoursPerDay; ++hour) {
+      const PixelBox cell = ColorgrammeCellBox(day, hour);
+      FillRectangle(image, cell.x, cell.y, cell.width, cell.height, ColorgrammeCellColour(CountOf(month, day, hour), top));
+    }
+  }
+}
+
+// A bar under the map's column of the day the histogram shows.
+void DrawCurrentDayMark(RgbImage& image, int day) {
+  FillRectangle(image, ColorgrammeCellBox(day, 0).x, Map.y + Map.height + 1, CellSize, 2, Ink);
+}
+
+void DrawScaleLabel(RgbImage& image, int y, const std::string& text) {
+  FillRectangle(image, Ramp.x + Ramp.width, y, 3, 1, AxisInk);
+  DrawText(image, ScaleLabelX, y - Glyph / 2, Cp437(text), Ink);
+}
+
+void DrawColourScale(RgbImage& image, double top) {
+  const int bottom = Ramp.y + Ramp.height - 1;
+  for (int y = Ramp.y; y <= bottom; ++y) {
+    FillRectangle(image, Ramp.x, y, Ramp.width, 1, ScaleRampColour(static_cast<double>(bottom - y) / (Ramp.height - 1)));
+  }
+  DrawScaleLabel(image, Ramp.y, ScaleValueText(top));
+  DrawScaleLabel(image, Ramp.y + Ramp.height / 2, ScaleValueText(top / 2));
+  DrawScaleLabel(image, bottom, "0");
+  FillRectangle(image, AboveSwatch.x, AboveSwatch.y, AboveSwatch.width, AboveSwatch.height, AboveScaleColour);
+  DrawText(image, ScaleLabelX, AboveSwatch.y, Cp437("more"), LabelInk);
+}
+
+}  // namespace
+
+PixelBox ColorgrammeCellBox(int day, int hour) {
+  const int gap = (CellStep - CellSize) / 2;
+  return {Map.x + (day - 1) * CellStep + gap, Map.y + hour * CellStep + gap, CellSize, CellSize};
+}
+
+PixelBox ColorgrammeMapBox() { return Map; }
+
+RgbImage RenderColorgramme(const MonthCounts& month, const StationRecord& station, int current_day) {
+  RgbImage image = BlankImage(ColorgrammeWidth, ColorgrammeHeight, Paper);
+  const double top = ColorgrammeScaleTop(month);
+  const int day = std::clamp(current_day, 1, std::clamp(month.days_in_month, 1, DaysInMonthTable));
+  DrawStationDetails(image, month, station);
+  DrawDayHistogram(image, month, day);
+  DrawMonthMap(image, month, top);
+  DrawMapLabels(image, month, station);
+  DrawCurrentDayMark(image, day);
+  DrawColourScale(image, top);
+  return image;
+}
+
+}  // namespace quarne
