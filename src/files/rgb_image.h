@@ -1,6 +1,7 @@
 #pragma once
 // A picture the station makes for the network: 8-bit RGB, row by row from the top.
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <vector>
@@ -18,10 +19,16 @@ struct RgbImage {
   std::vector<std::uint8_t> bytes;  // width * height * 3, no padding between rows
 };
 
+// A size below zero is taken as zero.
 inline RgbImage BlankImage(int width, int height, RgbColour colour) {
-  RgbImage image{width, height, {}};
-  image.bytes.reserve(static_cast<std::size_t>(width) * height * 3);
-  for (int i = 0; i < width * height; ++i) image.bytes.insert(image.bytes.end(), {colour.r, colour.g, colour.b});
+  width = std::max(width, 0);
+  height = std::max(height, 0);
+  RgbImage image{width, height, std::vector<std::uint8_t>(static_cast<std::size_t>(width) * height * 3)};
+  for (std::size_t at = 0; at < image.bytes.size(); at += 3) {
+    image.bytes[at] = colour.r;
+    image.bytes[at + 1] = colour.g;
+    image.bytes[at + 2] = colour.b;
+  }
   return image;
 }
 
