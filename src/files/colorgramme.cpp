@@ -27,7 +27,7 @@ constexpr RgbColour NoCountBackground{230, 230, 230};
 constexpr int Margin = 8;
 constexpr int TitleY = 4, TitleScale = 2;
 constexpr int DetailsY = 26, DetailStep = 10, MostDetails = 8;
-constexpr int DetailValueX = Margin + 10 * Glyph;
+constexpr int DetailValueX = Margin + 10 * Glyph;  // past the longest label, "Frequency"
 constexpr int LeftColumnEnd = 340;
 
 // The day's histogram: one 10-pixel slot per hour, its bar 8 pixels wide.
@@ -61,12 +61,16 @@ void DrawCentred(RgbImage& image, int centre, int y, const std::string& utf8, Rg
   DrawText(image, centre - TextWidth(text) / 2, y, text, colour);
 }
 
+void Fill(RgbImage& image, const PixelBox& box, RgbColour colour) {
+  FillRectangle(image, box.x, box.y, box.width, box.height, colour);
+}
+
 std::optional<int> CountOf(const MonthCounts& month, int day, int hour) {
   if (day < 1 || day > std::min(month.days_in_month, DaysInMonthTable)) return std::nullopt;
   return month.hours[day - 1][hour];
 }
 
-void DrawStationDetails(RgbImage& image, const MonthCounts& month, const StationRecord& station) {
+void DrawTitleAndDetails(RgbImage& image, const MonthCounts& month, const StationRecord& station) {
   DrawText(image, Margin, TitleY, Cp437(MonthTitle(month.month, month.year)), Ink, TitleScale);
   const std::vector<StationDetail> details = ColorgrammeStationDetails(station);
   const std::size_t value_room = (LeftColumnEnd - DetailValueX) / Glyph;
@@ -125,26 +129,36 @@ std::string HourAxisTitle(const StationRecord& station) {
   return *station.utc ? "UT" : "local";
 }
 
+// Every fifth day and the month's last; a label too close to the last gives way to it.
+std::vector<int> LabelledDays(int last_day) {
+  std::vector<int> days;
+  for (const int day : {1, 5, 10, 15, 20, 25}) {
+    if (last_day - day >= 3) days.push_back(day);
+  }
+  days.push_back(last_day);
+  return days;
+}
+
 void DrawMapLabels(RgbImage& image, const MonthCounts& month, const StationRecord& station) {
   const int label_right = Map.x - MapLabelGap;
-  DrawRightAligned(image, label_right, Map.y - Glyph - 3, HourAxisTitle(station), LabelInk);
-  for (const int hour : LabelledHours) DrawRightAligned(image, label_right, Map.y + hour * CellStep, std::to_string(hour), Ink);
+  const int title_y = Map.y - Glyph - 3;
+  DrawRightAligned(image, label_right, title_y, HourAxisTitle(station), LabelInk);
+  DrawCentred(image, Map.x + Map.width / 2, title_y, "Counts per hour of each day", Ink);
+  for (const int hour : LabelledHours) {
+    DrawRightAligned(image, label_right, Map.y + hour * CellStep, std::to_string(hour), Ink);
+  }
   const int days_y = Map.y + Map.height + 4;
   DrawRightAligned(image, label_right, days_y, "day", LabelInk);
-  const int last_day = std::clamp(month.days_in_month, 1, DaysInMonthTable);
-  for (const int day : {1, 5, 10, 15, 20, 25, last_day}) {
-    if (day > last_day || (day != last_day && last_day - day < 3)) continue;
+  for (const int day : LabelledDays(std::clamp(month.days_in_month, 1, DaysInMonthTable))) {
     DrawCentred(image, Map.x + (day - 1) * CellStep + CellStep / 2, days_y, std::to_string(day), Ink);
   }
-  DrawCentred(image, Map.x + Map.width / 2, Map.y - Glyph - 3, "Counts per hour of each day", Ink);
 }
 
 void DrawMonthMap(RgbImage& image, const MonthCounts& month, double top) {
-  FillRectangle(image, Map.x, Map.y, Map.width, Map.height, NoCountColour);
+  Fill(image, Map, NoCountColour);
   for (int day = 1; day <= DaysInMonthTable; ++day) {
     for (int hour = 0; hour < HoursPerDay; ++hour) {
-      const PixelBox cell = ColorgrammeCellBox(day, hour);
-      FillRectangle(image, cell.x, cell.y, cell.width, cell.height, ColorgrammeCellColour(CountOf(month, day, hour), top));
+      Fill(image, ColorgrammeCellBox(day, hour), ColorgrammeCellColour(CountOf(month, day, hour), top));
     }
   }
 }
@@ -162,12 +176,13 @@ void DrawScaleLabel(RgbImage& image, int y, const std::string& text) {
 void DrawColourScale(RgbImage& image, double top) {
   const int bottom = Ramp.y + Ramp.height - 1;
   for (int y = Ramp.y; y <= bottom; ++y) {
-    FillRectangle(image, Ramp.x, y, Ramp.width, 1, ScaleRampColour(static_cast<double>(bottom - y) / (Ramp.height - 1)));
+    const double fraction = static_cast<double>(bottom - y) / (Ramp.height - 1);
+    FillRectangle(image, Ramp.x, y, Ramp.width, 1, ScaleRampColour(fraction));
   }
   DrawScaleLabel(image, Ramp.y, ScaleValueText(top));
   DrawScaleLabel(image, Ramp.y + Ramp.height / 2, ScaleValueText(top / 2));
   DrawScaleLabel(image, bottom, "0");
-  FillRectangle(image, AboveSwatch.x, AboveSwatch.y, AboveSwatch.width, AboveSwatch.height, AboveScaleColour);
+  Fill(image, AboveSwatch, AboveScaleColour);
   DrawText(image, ScaleLabelX, AboveSwatch.y, Cp437("more"), LabelInk);
 }
 
@@ -184,7 +199,7 @@ RgbImage RenderColorgramme(const MonthCounts& month, const StationRecord& statio
   RgbImage image = BlankImage(ColorgrammeWidth, ColorgrammeHeight, Paper);
   const double top = ColorgrammeScaleTop(month);
   const int day = std::clamp(current_day, 1, std::clamp(month.days_in_month, 1, DaysInMonthTable));
-  DrawStationDetails(image, month, station);
+  DrawTitleAndDetails(image, month, station);
   DrawDayHistogram(image, month, day);
   DrawMonthMap(image, month, top);
   DrawMapLabels(image, month, station);

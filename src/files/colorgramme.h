@@ -22,8 +22,10 @@ PixelBox ColorgrammeCellBox(int day, int hour);
 PixelBox ColorgrammeMapBox();
 
 // The colorgramme of `month` for `station`. The histogram shows `current_day`, taken
-// into 1..days_in_month; the map's colours are those of ColorgrammeCellColour with
-// the month's ColorgrammeScaleTop.
+// into 1..days_in_month, on a scale of that day's highest count, its hours without a
+// count shaded; the map's colours are those of ColorgrammeCellColour with the month's
+// ColorgrammeScaleTop. The station's details that do not fit are left out, and a
+// long value is cut.
 RgbImage RenderColorgramme(const MonthCounts& month, const StationRecord& station, int current_day);
 
 }  // namespace quarne

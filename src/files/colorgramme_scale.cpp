@@ -37,8 +37,8 @@ double StandardDeviation(const std::vector<int>& counts, double mean) {
   return std::sqrt(squares / static_cast<double>(counts.size()));
 }
 
-std::uint8_t Between(std::uint8_t from, std::uint8_t to, double part) {
-  return static_cast<std::uint8_t>(std::lround(from + (to - from) * part));
+std::uint8_t Between(std::uint8_t from, std::uint8_t to, double along) {
+  return static_cast<std::uint8_t>(std::lround(from + (to - from) * along));
 }
 
 }  // namespace
@@ -55,10 +55,10 @@ double ColorgrammeScaleTop(const MonthCounts& month) {
 RgbColour ScaleRampColour(double fraction) {
   const double position = std::clamp(fraction, 0.0, 1.0) * (RampStops.size() - 1);
   const std::size_t stop = std::min(static_cast<std::size_t>(position), RampStops.size() - 2);
-  const double part = position - static_cast<double>(stop);
+  const double along = position - static_cast<double>(stop);
   const RgbColour& from = RampStops[stop];
   const RgbColour& to = RampStops[stop + 1];
-  return {Between(from.r, to.r, part), Between(from.g, to.g, part), Between(from.b, to.b, part)};
+  return {Between(from.r, to.r, along), Between(from.g, to.g, along), Between(from.b, to.b, along)};
 }
 
 RgbColour ColorgrammeCellColour(std::optional<int> count, double top) {

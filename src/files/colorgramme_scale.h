@@ -16,9 +16,9 @@ constexpr RgbColour AboveScaleColour{160, 160, 160};
 // The count at the scale's red end: the mean of the month's hourly counts plus 1.28
 // of their standard deviation, or their highest when that is lower, so that one storm
 // does not leave the rest of the month in blue. Only the hours that have a count, of
-// the month's own days, take part (the deviation is that of the whole set, divided by
-// its size). Never below 1: a month without counts, or with only zeros, still has a
-// scale.
+// the month's own days, are counted (the deviation is that of the whole set, divided
+// by its size). Never below 1: a month without counts, or with only zeros, still has
+// a scale.
 double ColorgrammeScaleTop(const MonthCounts& month);
 
 // The ramp at `fraction` of the scale: blue at 0, then cyan, green and yellow at each

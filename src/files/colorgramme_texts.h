@@ -19,7 +19,7 @@ struct StationDetail {
 // record leaves empty are left out.
 std::vector<StationDetail> ColorgrammeStationDetails(const StationRecord& station);
 
-// "48.853°N, 2.349°W"; either part alone when the other is unknown, "" for neither.
+// "48.853°N, 2.349°W"; either alone when the other is unknown, "" for neither.
 std::string PositionText(std::optional<double> latitude, std::optional<double> longitude);
 // "Dec 2026"; a month outside 1..12 gives the year alone.
 std::string MonthTitle(int month, int year);

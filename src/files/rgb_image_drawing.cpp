@@ -12,7 +12,7 @@ namespace {
 
 constexpr int GlyphSize = 8;
 
-// The part of a box that lies inside the image: [left, right) x [top, bottom).
+// What of a box lies inside the image: [left, right) x [top, bottom).
 struct Clipped {
   int left, top, right, bottom;
   bool Empty() const { return left >= right || top >= bottom; }
@@ -53,8 +53,9 @@ void FillRectangle(RgbImage& image, int x, int y, int width, int height, RgbColo
 
 void DrawText(RgbImage& image, int x, int y, std::string_view cp437, RgbColour colour, int scale) {
   if (scale < 1) return;
+  const int advance = GlyphSize * scale;
   for (std::size_t i = 0; i < cp437.size(); ++i) {
-    DrawGlyph(image, x + static_cast<int>(i) * GlyphSize * scale, y, static_cast<std::uint8_t>(cp437[i]), colour, scale);
+    DrawGlyph(image, x + static_cast<int>(i) * advance, y, static_cast<std::uint8_t>(cp437[i]), colour, scale);
   }
 }
 

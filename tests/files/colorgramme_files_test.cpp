@@ -189,7 +189,8 @@ const FileSystemCalls calls = {
         [](const char* path, int flags, mode_t mode) {
           const std::string name = path;
           const bool folder = name == ".";
-          if ((folder && failing == "open .") || (!folder && failing == "open" && name.ends_with(target))) return Fail();
+          const bool hit = folder ? failing == "open ." : failing == "open" && name.ends_with(target);
+          if (hit) return Fail();
           const int descriptor = real.open(path, flags, mode);
           if (folder) folder_descriptor = descriptor;
           if (!folder && name.ends_with(target)) target_descriptor = descriptor;

@@ -39,7 +39,9 @@ TEST(ColorgrammeStationDetails, ShowsWhatTheRecordGivesInItsOrder) {
   station.preamplifier = "none";
   station.ftp.password = "secret";
   std::vector<std::string> lines;
-  for (const StationDetail& detail : ColorgrammeStationDetails(station)) lines.push_back(detail.label + "=" + detail.value);
+  for (const StationDetail& detail : ColorgrammeStationDetails(station)) {
+    lines.push_back(detail.label + "=" + detail.value);
+  }
   EXPECT_EQ(lines, (std::vector<std::string>{"Observer=Dupont", "City=Lyon", "Position=45.760°N",
                                              "Frequency=143050000 Hz", "Pointing=el 30", "Receiver=SDR",
                                              "Preamp=none"}));
