@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-#include "files/reported_file_write.h"
+#include "files/safe_file_write.h"
 #include "files/rgb_image.h"
 
 namespace quarne {

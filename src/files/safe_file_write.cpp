@@ -7,12 +7,14 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <optional>
 #include <system_error>
 
 #include "files/file_errors.h"
 #include "files/file_system_calls.h"
+#include "files/station_record_file.h"
 #include "station/station_state.h"
 
 namespace quarne {
@@ -23,12 +25,14 @@ constexpr mode_t NewFileMode = 0666;  // the umask decides, as for any new file
 constexpr mode_t PermissionBits = 0777;
 constexpr std::string_view TemporarySuffix = ".tmp";
 
-// Removes the temporary file and stops, with the cause of the failure that led here.
-[[noreturn]] void AbandonReplacement(const std::string& temporary, std::string_view name) {
-  const int cause = errno;
+FileWriteOutcome Failed(std::string_view name, int cause) {
+  return {false, cause, std::string(name) + ": " + std::strerror(cause)};
+}
+
+// The temporary file goes, and the outcome keeps the cause that led here.
+FileWriteOutcome Abandon(const std::string& temporary, std::string_view name, int cause) {
   unlink(temporary.c_str());
-  errno = cause;
-  FileWriteFailed(name);
+  return Failed(name, cause);
 }
 
 bool WriteAll(int descriptor, std::string_view bytes) {
@@ -54,14 +58,13 @@ bool FlushCurrentFolder() {
   return flushed;
 }
 
-// The permission bits of the file to be replaced; nothing when there is none yet.
-std::optional<mode_t> PermissionsToKeep(const std::string& target, std::string_view name) {
+// The permission bits of the file to be replaced (0 when there is none yet); false
+// when they cannot be read.
+bool PermissionsToKeep(const std::string& target, std::optional<mode_t>& permissions) {
   struct stat status {};
-  if (stat(target.c_str(), &status) != 0) {
-    if (errno == ENOENT) return std::nullopt;
-    FileWriteFailed(name);
-  }
-  return status.st_mode & PermissionBits;
+  if (stat(target.c_str(), &status) != 0) return errno == ENOENT;
+  permissions = status.st_mode & PermissionBits;
+  return true;
 }
 
 int OpenTemporary(const std::string& temporary) {
@@ -95,12 +98,20 @@ bool Matches(std::string_view stem, std::string_view prefix, std::size_t digits,
   return stem.starts_with(prefix) && stem.ends_with(suffix) && AllDigits(stem.substr(prefix.size(), digits));
 }
 
+// OBSERVER_MMYYYYrmob.TXT, OBSERVER_MMYYYYrmob.png, OBSERVER_MMYYYY.jpg.
+bool IsNetworkFile(std::string_view stem) {
+  const std::size_t mark = stem.rfind('_');
+  if (mark == std::string_view::npos || !IsObserverCode(stem.substr(0, mark))) return false;
+  const std::string_view rest = stem.substr(mark + 1);
+  return Matches(rest, "", 6, "rmob.TXT") || Matches(rest, "", 6, "rmob.png") || Matches(rest, "", 6, ".jpg");
+}
+
 // `name` is what ReplaceFile would write for one of the station's rewritten files.
 bool IsStationTemporary(std::string_view name) {
   if (!name.ends_with(TemporarySuffix)) return false;
   const std::string_view stem = name.substr(0, name.size() - TemporarySuffix.size());
   return stem == ConfigFileName || stem == LastDayFileName || Matches(stem, "", 8, ".sta") ||
-         Matches(stem, "", 8, ".$$$") || Matches(stem, "RMOB", 4, ".txt");
+         Matches(stem, "", 8, ".$$$") || Matches(stem, "RMOB", 4, ".txt") || IsNetworkFile(stem);
 }
 
 }  // namespace
@@ -118,25 +129,33 @@ int RemoveStaleTemporaries() {
 
 std::string TemporaryNameFor(std::string_view name) { return std::string(name) + std::string(TemporarySuffix); }
 
-void ReplaceFile(std::string_view name, std::string_view bytes) {
+FileWriteOutcome ReplaceFileReporting(std::string_view name, std::string_view bytes) {
   const std::string target(name);
   const std::string temporary = TemporaryNameFor(name);
   // A file that may not be written is refused, as truncating it in place would be;
   // the rename alone would replace it.
-  if (faccessat(AT_FDCWD, target.c_str(), W_OK, AT_EACCESS) != 0 && errno != ENOENT) FileWriteFailed(name);
-  const std::optional<mode_t> permissions = PermissionsToKeep(target, name);
+  if (faccessat(AT_FDCWD, target.c_str(), W_OK, AT_EACCESS) != 0 && errno != ENOENT) return Failed(name, errno);
+  std::optional<mode_t> permissions;
+  if (!PermissionsToKeep(target, permissions)) return Failed(name, errno);
   const int descriptor = OpenTemporary(temporary);
-  if (descriptor < 0) FileWriteFailed(name);
+  if (descriptor < 0) return Failed(name, errno);
   const bool kept = !permissions || KeepPermissions(descriptor, *permissions);
   if (!kept || !WriteAll(descriptor, bytes) || FileCalls().fsync(descriptor) != 0) {
     const int cause = errno;
     FileCalls().close(descriptor);
-    errno = cause;
-    AbandonReplacement(temporary, name);
+    return Abandon(temporary, name, cause);
   }
-  if (FileCalls().close(descriptor) != 0) AbandonReplacement(temporary, name);
-  if (FileCalls().rename(temporary.c_str(), target.c_str()) != 0) AbandonReplacement(temporary, name);
-  if (!FlushCurrentFolder()) FileWriteFailed(name);
+  if (FileCalls().close(descriptor) != 0) return Abandon(temporary, name, errno);
+  if (FileCalls().rename(temporary.c_str(), target.c_str()) != 0) return Abandon(temporary, name, errno);
+  if (!FlushCurrentFolder()) return Failed(name, errno);
+  return {true, 0, {}};
+}
+
+void ReplaceFile(std::string_view name, std::string_view bytes) {
+  const FileWriteOutcome outcome = ReplaceFileReporting(name, bytes);
+  if (outcome.written) return;
+  errno = outcome.error_number;
+  FileWriteFailed(name);
 }
 
 }  // namespace quarne

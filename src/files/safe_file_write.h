@@ -18,13 +18,24 @@ namespace quarne {
 // leaves the new file in place. The calls go through FileCalls (file_system_calls.h).
 void ReplaceFile(std::string_view name, std::string_view bytes);
 
+struct FileWriteOutcome {
+  bool written = false;
+  int error_number = 0;  // errno of the call that failed; 0 when written
+  std::string message;   // "NAME: cause"; empty when written
+};
+// ReplaceFile for the files the station can do without: the same steps, with a
+// failure handed back instead of stopping the program.
+FileWriteOutcome ReplaceFileReporting(std::string_view name, std::string_view bytes);
+
 // The temporary file ReplaceFile writes for `name`.
 std::string TemporaryNameFor(std::string_view name);
 
 // Deletes, from the current folder, the temporary files that a run killed in the
 // middle of a rewrite left behind: those of QNC.CFG and "sauve", and of the day
 // files, their backups and the monthly reports by their exact patterns
-// (DDMMYYYY.sta.tmp, DDMMYYYY.$$$.tmp, RMOBMMYY.txt.tmp). Nothing else is touched,
+// (DDMMYYYY.sta.tmp, DDMMYYYY.$$$.tmp, RMOBMMYY.txt.tmp) and the network's files
+// (OBSERVER_MMYYYYrmob.TXT.tmp, OBSERVER_MMYYYYrmob.png.tmp, OBSERVER_MMYYYY.jpg.tmp).
+// Nothing else is touched,
 // and a temporary that cannot be removed is left (the next rewrite overwrites it).
 // Meant for start-up, before the first file is read; gives how many it removed.
 int RemoveStaleTemporaries();
