@@ -16,6 +16,8 @@
 #include <cstring>
 #include <filesystem>
 #include <map>
+#include <string>
+#include <vector>
 
 namespace quarne {
 
@@ -273,6 +275,32 @@ const KeyRule* RuleOf(std::string_view key) {
   return found == KeyRules.end() ? nullptr : &*found;
 }
 
+// Edits from `a` to `b`, letters compared without case; stops counting past `most`.
+std::size_t EditsBetween(std::string_view a, std::string_view b, std::size_t most) {
+  const auto lower = [](char c) { return static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c); };
+  if ((a.size() > b.size() ? a.size() - b.size() : b.size() - a.size()) > most) return most + 1;
+  std::vector<std::size_t> row(b.size() + 1);
+  for (std::size_t j = 0; j <= b.size(); ++j) row[j] = j;
+  for (std::size_t i = 1; i <= a.size(); ++i) {
+    std::size_t diagonal = row[0];
+    row[0] = i;
+    for (std::size_t j = 1; j <= b.size(); ++j) {
+      const std::size_t above = row[j];
+      row[j] = std::min({row[j] + 1, row[j - 1] + 1, diagonal + (lower(a[i - 1]) == lower(b[j - 1]) ? 0 : 1)});
+      diagonal = above;
+    }
+  }
+  return row[b.size()];
+}
+
+// A misspelt key is worth quoting; anything else may be a password on the wrong line.
+bool LooksLikeAKey(std::string_view text) {
+  constexpr std::size_t MostEdits = 2;
+  for (const KeyRule& rule : KeyRules)
+    if (EditsBetween(text, rule.key, MostEdits) <= MostEdits) return true;
+  return false;
+}
+
 std::string KeyList() {
   std::string list;
   for (const KeyRule& rule : KeyRules) list += (list.empty() ? "" : ", ") + std::string(rule.key);
@@ -314,7 +342,9 @@ Problem TakeLine(Parse& parse, std::string_view line, int number) {
   const std::string_view key = Trimmed(content.substr(0, equals));
   const std::string_view value = Trimmed(content.substr(equals + 1));
   const KeyRule* rule = RuleOf(key);
-  if (rule == nullptr) return "unknown key " + Quoted(key) + " (the keys are: " + KeyList() + ")";
+  if (rule == nullptr)
+    return "unknown key " + (LooksLikeAKey(key) ? Quoted(key) + " " : std::string("(not shown) ")) +
+           "(the keys are: " + KeyList() + ")";
   if (const int first = LineOf(parse, key); first != 0) {
     return std::string(key) + " is given again (first on line " + std::to_string(first) + "): keep one";
   }

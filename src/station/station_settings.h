@@ -8,6 +8,8 @@ namespace quarne {
 
 // Shown on the exit screen and, after "Support ", on the interface error screen.
 constexpr std::string_view SupportWebAddress = "README.md in your QUARNE folder";
+// The software the network's upload file names.
+constexpr std::string_view SoftwareName = "QUARNE 5.1";
 constexpr std::string_view CreditLine = "QUARNE radio meteor station - see README.md for help and credits";
 
 }  // namespace quarne

@@ -405,6 +405,13 @@ TEST_F(StationRecordFile, EveryErrorIsOneLineOfPlainText) {
   EXPECT_EQ(ErrorOf("city\xFF = x\n").substr(0, 39), "STATION.INI line 1: unknown key \"city?\"");
 }
 
+TEST_F(StationRecordFile, AnUnknownKeyIsQuotedOnlyWhenItIsAMisspeltKey) {
+  const std::string keys = ErrorOf("obsrver = x\n").substr(ErrorOf("obsrver = x\n").find("(the keys"));
+  // A password written on a line of its own, with an "=" in it, stays out of the message.
+  EXPECT_EQ(ErrorOf("ftp_user = me\nS3cr=t\n"), "STATION.INI line 2: unknown key (not shown) " + keys);
+  EXPECT_EQ(ErrorOf("Latitud = 45\n"), "STATION.INI line 1: unknown key \"Latitud\" " + keys);
+}
+
 TEST_F(StationRecordFile, ObserverCodes) {
   for (const std::string& code : std::vector<std::string>{"Dupont", "A", "st-42_b", std::string(40, 'z')}) {
     EXPECT_TRUE(IsObserverCode(code)) << code;
