@@ -83,7 +83,7 @@ class RealTimeClock final : public PlatformBackend {
     target_ns_ = std::max(target_ns_, now_ns) + cost_us * 1000u;
     while (now_ns < target_ns_) now_ns = MonotonicNanoseconds();
   }
-  LocalDateTime LocalTime() override { return {}; }
+  WallClockInstant WallClock() override { return {}; }
   void Sound(unsigned) override {}
   void NoSound() override {}
   void PointerVisibilityChanged(bool) override {}

@@ -10,6 +10,7 @@
 #include "machine/backend.h"
 #include "boxes/box_lines.h"
 #include "boxes/source_keys.h"
+#include "machine/clock.h"
 #include "machine/trace.h"
 
 namespace quarne {
@@ -217,7 +218,8 @@ void SimBox::TallyModemStatus(std::uint64_t reads, std::uint16_t* tally) {
 
 void SimBox::PowerOn(std::uint64_t now_us) {
   powered_ = true;
-  const LocalDateTime local = Backend().LocalTime();
+  // The sky follows the sun where the station stands, whichever clock it counts in.
+  const CalendarTime local = LocalCalendarNow();
   power_on_local_seconds_ =
       local.hour * 3600.0 + local.minute * 60.0 + local.second + local.hundredths / 100.0;
   power_on_us_ = static_cast<double>(now_us);

@@ -1,5 +1,6 @@
 #include "control/hour_change.h"
 
+#include "files/clock_change.h"
 #include "files/day_file.h"
 #include "files/raw_recording.h"
 #include "machine/clock.h"
@@ -22,6 +23,22 @@ void BringScreenUpToDate(StationState& state) {
   DrawStatusLabel(state);
 }
 
+// The day files of the clock the station counts in. At a change of clock since the
+// last run ("horloge"), the running day's files of the other clock are set aside and
+// the day starts afresh: resumed, the file's lines would be the other clock's hours.
+// "horloge" is rewritten last, so that a run stopped half-way does it all again.
+void StartDayFilesOfTheClock(StationState& state) {
+  const ClockZone counting_in = CurrentClockZone();
+  const ClockZone running_day_in = RecordedClockZone();
+  if (counting_in == running_day_in) {
+    StartDayFiles(state);
+    return;
+  }
+  SetAsideRunningDay(state, running_day_in);
+  StartNewDayFiles(state);
+  RecordClockZone(counting_in);
+}
+
 }  // namespace
 
 void RedrawHourChart(StationState& state) {
@@ -37,7 +54,7 @@ void StartHour(StationState& state) {
   BuildDateTexts(state, date);
   BuildDateBanner(state, date);
   DrawDateBanner(state);
-  StartDayFiles(state);
+  StartDayFilesOfTheClock(state);
   const int hour = GetTime().hour;
   RawHourStart(state, hour);
   state.CurrentHour = static_cast<std::int16_t>(hour);

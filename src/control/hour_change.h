@@ -5,9 +5,10 @@
 
 namespace quarne {
 
-// The hour start: the date texts and the banner, a new day's file and "sauve", the
-// raw files of the hour, CurrentHour, the chart, EchoCount resumed from the day file,
-// and the screen's labels.
+// The hour start: the date texts and the banner, a new day's file and "sauve" (after
+// a change of clock, the running day's files of the other clock set aside first, see
+// files/clock_change.h), the raw files of the hour, CurrentHour, the chart, EchoCount
+// resumed from the day file, and the screen's labels.
 void StartHour(StationState& state);
 // The Reset command's day-file work: backup, a fresh file, CurrentHour;0, the chart.
 void ResetDayFile(StationState& state);

@@ -14,6 +14,7 @@
 #include "station/station_state.h"
 #include "boxes/audio_capture.h"
 #include "machine/backend.h"
+#include "machine/clock.h"
 #include "host/headless_driver.h"
 #include "machine/orderly_end.h"
 #include "machine/runtime_error.h"
@@ -106,6 +107,7 @@ int RunProgram(int argc, char** argv) {
   if (!InstallSerialBackends(*options)) return StopBeforeStartUp(UsageExitStatus);
   if (options->per_read_samples) SetSampleReads(SampleReads::OneByOne);
   InstallOrderlyEndSignals();
+  if (options->utc) SetClockZone(ClockZone::Universal);
 
   static StationState state;
   StartStation(state);

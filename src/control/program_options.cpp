@@ -113,6 +113,10 @@ constexpr std::array OptionTable{
                 line.options.start_time = LocalStartTime(time);
                 return line.options.start_time.has_value();
               }},
+    OptionRow{.name = "--utc",
+              .help = "count in UT (universal time) instead of local time: hours,\n"
+                      "day files, reports; --start stays local time",
+              .store = [](CommandLine& line, const std::string&) { return SetFlag(line.options.utc); }},
     OptionRow{.name = "--trace",
               .value_name = "FILE",
               .help = "write one line per platform event to FILE",

@@ -12,6 +12,7 @@ struct ProgramOptions {
   bool headless = false;
   std::string script_path;                // --script FILE (headless)
   std::optional<std::time_t> start_time;  // --start YYYY-MM-DDTHH:MM:SS, local time
+  bool utc = false;                       // --utc: the station counts in UT
   std::string trace_path;                 // --trace FILE
   std::array<std::string, 4> com_sources;   // --com N=SOURCE; empty: the port's serial device
   int scale = 0;                          // --scale N (window)

@@ -36,12 +36,6 @@ ShortText Joined(std::string_view a, std::string_view b, std::string_view c = {}
 
 ShortText ReadLastDay() { return LastDayFrom(LoadFile(LastDayFileName)); }
 
-void StartNewDay(StationState& state) {
-  RawHourEnd(state);
-  ReplaceFile(state.HourCountFile, FreshDayFileContent());
-  ReplaceFile(LastDayFileName, state.DayStamp.str() + std::string(LineEnd));
-}
-
 // The 24 lines as UpdateDayFile keeps them: lines past the end, and empty ones,
 // become "k;?"; lines after the 24th are left out.
 std::array<ShortText, HoursPerDay> KeptDayLines(std::string_view day_file, std::string_view name) {
@@ -95,10 +89,16 @@ void BuildDateTexts(StationState& state, const DosDate& date) {
 
 void StartDayFiles(StationState& state) {
   if (ReadLastDay() != state.DayStamp) {
-    StartNewDay(state);
+    StartNewDayFiles(state);
   } else {
     RawHourEnd(state);
   }
+}
+
+void StartNewDayFiles(StationState& state) {
+  RawHourEnd(state);
+  ReplaceFile(state.HourCountFile, FreshDayFileContent());
+  ReplaceFile(LastDayFileName, state.DayStamp.str() + std::string(LineEnd));
 }
 
 ShortText LastDayFrom(std::string_view bytes) {

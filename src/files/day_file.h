@@ -20,6 +20,9 @@ ShortText LastDayFrom(std::string_view bytes);
 // The day file and "sauve" started anew when "sauve" names another day; the raw
 // files of the hour before closed.
 void StartDayFiles(StationState& state);
+// The day file started afresh and "sauve" naming it, whatever "sauve" named; the raw
+// files of the hour before closed.
+void StartNewDayFiles(StationState& state);
 // The line of CurrentHour gets EchoCount; a short file is repaired, extra lines dropped.
 void UpdateDayFile(const StationState& state);
 // What UpdateDayFile writes over the day file `file_name` holding `day_file`.

@@ -12,6 +12,7 @@
 #include <optional>
 #include <system_error>
 
+#include "files/clock_change.h"
 #include "files/file_errors.h"
 #include "files/file_system_calls.h"
 #include "files/station_record_file.h"
@@ -110,8 +111,9 @@ bool IsNetworkFile(std::string_view stem) {
 bool IsStationTemporary(std::string_view name) {
   if (!name.ends_with(TemporarySuffix)) return false;
   const std::string_view stem = name.substr(0, name.size() - TemporarySuffix.size());
-  return stem == ConfigFileName || stem == LastDayFileName || Matches(stem, "", 8, ".sta") ||
-         Matches(stem, "", 8, ".$$$") || Matches(stem, "RMOB", 4, ".txt") || IsNetworkFile(stem);
+  return stem == ConfigFileName || stem == LastDayFileName || stem == ClockFileName ||
+         Matches(stem, "", 8, ".sta") || Matches(stem, "", 8, ".$$$") || Matches(stem, "RMOB", 4, ".txt") ||
+         IsNetworkFile(stem);
 }
 
 }  // namespace

@@ -10,7 +10,6 @@
 #include "machine/keyboard.h"
 #include "machine/orderly_end.h"
 #include "machine/png_writer.h"
-#include "host/real_time.h"
 #include "machine/pointer_driver.h"
 #include "machine/runtime_error.h"
 
@@ -161,7 +160,7 @@ void Fire(const HeadlessEvent& event) {
 
 class HeadlessBackend final : public PlatformBackend {
  public:
-  explicit HeadlessBackend(HeadlessOptions options) : start_local_(options.start_local) {
+  explicit HeadlessBackend(HeadlessOptions options) : start_(options.start_local) {
     Append(options.script);
   }
 
@@ -196,9 +195,9 @@ class HeadlessBackend final : public PlatformBackend {
   std::uint64_t NowMicroseconds() override { return now_us_; }
   void SpendMicroseconds(std::uint64_t cost_us) override { now_us_ += cost_us; }
 
-  LocalDateTime LocalTime() override {
-    const std::time_t now = start_local_ + static_cast<std::time_t>(now_us_ / 1000000);
-    return LocalDateTimeAt(now, static_cast<long>(now_us_ % 1000000) * 1000);
+  WallClockInstant WallClock() override {
+    return WallClockInstant{static_cast<std::int64_t>(start_) + static_cast<std::int64_t>(now_us_ / 1000000),
+                            static_cast<std::int32_t>(now_us_ % 1000000) * 1000};
   }
 
   void Sound(unsigned) override {}
@@ -213,7 +212,7 @@ class HeadlessBackend final : public PlatformBackend {
     while (next_ < events_.size() && events_[next_].at_us <= time_us) Fire(events_[next_++]);
   }
 
-  std::time_t start_local_;
+  std::time_t start_;  // the wall clock at virtual 0
   std::uint64_t now_us_ = 0;
   std::vector<HeadlessEvent> events_;
   std::size_t next_ = 0;

@@ -31,7 +31,7 @@ std::optional<std::vector<ScriptEvent>> ParseScript(const std::string& text, std
 
 struct HeadlessOptions {
   std::vector<ScriptEvent> script;
-  std::time_t start_local = 0;  // local time at virtual 0
+  std::time_t start_local = 0;  // the wall clock at virtual 0 (--start gives it as local time)
 };
 
 // Every key or pointer call costs this much virtual time, so waiting loops go on.

@@ -3,6 +3,7 @@
 #include <time.h>
 
 #include <cerrno>
+#include <ctime>
 
 namespace quarne {
 
@@ -21,26 +22,10 @@ void SleepUntilMonotonic(std::uint64_t target_ns) {
   }
 }
 
-LocalDateTime LocalDateTimeAt(std::time_t seconds, long nanoseconds) {
-  std::tm local{};
-  localtime_r(&seconds, &local);
-  LocalDateTime result;
-  result.year = local.tm_year + 1900;
-  result.month = local.tm_mon + 1;
-  result.day = local.tm_mday;
-  result.day_of_week = local.tm_wday;
-  result.hour = local.tm_hour;
-  result.minute = local.tm_min;
-  // A leap second reads as the last ordinary second of its minute.
-  result.second = local.tm_sec > 59 ? 59 : local.tm_sec;
-  result.hundredths = static_cast<int>(nanoseconds / 10'000'000);
-  return result;
-}
-
-LocalDateTime SystemLocalTime() {
+WallClockInstant SystemWallClock() {
   timespec now{};
   clock_gettime(CLOCK_REALTIME, &now);
-  return LocalDateTimeAt(now.tv_sec, now.tv_nsec);
+  return WallClockInstant{static_cast<std::int64_t>(now.tv_sec), static_cast<std::int32_t>(now.tv_nsec)};
 }
 
 std::uint64_t ReadPacer::NextTarget(std::uint64_t now_ns, std::uint64_t cost_us) {

@@ -1,9 +1,8 @@
 #pragma once
 // Time for the backends: a monotonic clock, the pacing of serial-register reads in
-// real time, and the local calendar of a moment (the system clock's, or a virtual one).
+// real time, and the system's wall clock.
 
 #include <cstdint>
-#include <ctime>
 
 #include "machine/backend.h"
 
@@ -14,9 +13,8 @@ std::uint64_t MonotonicNanoseconds();
 // Sleeps until the monotonic clock reaches `target_ns`; returns at once if it has.
 void SleepUntilMonotonic(std::uint64_t target_ns);
 
-// The local date and time of a moment of the system clock.
-LocalDateTime LocalDateTimeAt(std::time_t seconds, long nanoseconds);
-LocalDateTime SystemLocalTime();
+// The system's wall clock now (CLOCK_REALTIME); machine/clock.h gives its calendar.
+WallClockInstant SystemWallClock();
 
 // Paces register reads so that each takes its cost in real time on average: a
 // target moment moves on by every cost and the caller sleeps until it is reached.

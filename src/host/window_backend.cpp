@@ -62,7 +62,7 @@ class WindowBackend final : public PlatformBackend {
     busy_since_last_call_ = true;
     pacer_.Spend(cost_us);
   }
-  LocalDateTime LocalTime() override { return SystemLocalTime(); }
+  WallClockInstant WallClock() override { return SystemWallClock(); }
 
   void Sound(unsigned frequency_hz) override { wave_.Start(frequency_hz); }
   void NoSound() override { wave_.Stop(); }

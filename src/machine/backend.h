@@ -8,12 +8,11 @@
 
 namespace quarne {
 
-struct LocalDateTime {
-  int year = 2000;      // four digits
-  int month = 1;        // 1..12
-  int day = 1;          // 1..31
-  int day_of_week = 6;  // 0 = Sunday
-  int hour = 0, minute = 0, second = 0, hundredths = 0;
+// A moment of the wall clock, the same in every time zone: seconds and nanoseconds
+// since the epoch (1970-01-01 00:00:00 UT). machine/clock.h turns it into a calendar.
+struct WallClockInstant {
+  std::int64_t seconds = 0;
+  std::int32_t nanoseconds = 0;  // 0..999'999'999
 };
 
 // Which service call is being made; backends pump events and present the screen
@@ -35,7 +34,8 @@ class PlatformBackend {
   // Serial-register reads that cost `cost_us` in all: move virtual time, or wait
   // real time (sleeping, never spinning, where the backend can).
   virtual void SpendMicroseconds(std::uint64_t cost_us) = 0;
-  virtual LocalDateTime LocalTime() = 0;
+  // The wall clock now: the system's, or the headless start plus virtual time.
+  virtual WallClockInstant WallClock() = 0;
 
   virtual void Sound(unsigned frequency_hz) = 0;
   virtual void NoSound() = 0;

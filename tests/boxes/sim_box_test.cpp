@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "machine/backend.h"
+#include "machine/clock.h"
 #include "machine/delay.h"
 #include "boxes/pulse_generator.h"
 #include "machine/trace.h"
@@ -151,6 +152,18 @@ TEST_F(SimBoxTest, TheSameSeedGivesTheSameSignalAndAnotherSeedAnother) {
   EXPECT_NE(CountsPerSlice("seed=12,echoes=400"), first);
   const std::set<int> distinct(first.begin(), first.end());
   EXPECT_GT(distinct.size(), 20u) << "the counts carry noise";
+}
+
+// The sky's daily curve follows the sun where the station stands: counting in UT moves
+// the station's clock, not its sky.
+TEST_F(SimBoxTest, TheSkyFollowsLocalTimeWhicheverClockTheStationCountsIn) {
+  ASSERT_TRUE(testing::TimeZoneKnown("Asia/Tokyo")) << "the zone database (tzdata) is needed";
+  const testing::ScopedTimeZone tokyo("Asia/Tokyo");  // 05:00 local is 20:00 UT
+  const std::vector<int> counting_local = CountsPerSlice("seed=11,echoes=5000");
+  SetClockZone(ClockZone::Universal);
+  const std::vector<int> counting_in_ut = CountsPerSlice("seed=11,echoes=5000");
+  SetClockZone(ClockZone::Local);
+  EXPECT_EQ(counting_in_ut, counting_local);
 }
 
 TEST_F(SimBoxTest, EchoesAreTracedWithTheirPeakAndDecayAndFollowTheDailyCurve) {

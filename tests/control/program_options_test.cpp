@@ -152,5 +152,19 @@ TEST(ProgramOptions, EveryOptionInTheHelpTakesAValueExactlyWhenTheHelpShowsOne) 
     }
 }
 
+TEST(ProgramOptions, UtcIsOffUnlessGivenAndLeavesTheStartInLocalTime) {
+  const Parsed plain = Parse({"--headless", "--start", "2003-01-31T23:30:00"});
+  ASSERT_TRUE(plain.options) << plain.error;
+  EXPECT_FALSE(plain.options->utc);
+  const Parsed utc = Parse({"--headless", "--utc", "--start", "2003-01-31T23:30:00"});
+  ASSERT_TRUE(utc.options) << utc.error;
+  EXPECT_TRUE(utc.options->utc);
+  EXPECT_EQ(utc.options->start_time, plain.options->start_time) << "the same instant, with and without --utc";
+  const Parsed window = Parse({"--utc"});
+  ASSERT_TRUE(window.options) << window.error;
+  EXPECT_TRUE(window.options->utc) << "a station with a window counts in UT as well";
+  EXPECT_NE(ProgramUsage().find("  --utc "), std::string::npos);
+}
+
 }  // namespace
 }  // namespace quarne

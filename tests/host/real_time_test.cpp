@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <ctime>
+
 #include "support/test_support.h"
 
 namespace quarne {
@@ -53,18 +55,15 @@ TEST(SleepUntilMonotonic, WaitsForAFutureTargetAndReturnsForAPastOne) {
   EXPECT_LT(MonotonicNanoseconds() - before_ns, 1'000'000'000u) << "a past target made the sleep wait";
 }
 
-TEST(LocalDateTimeAt, GivesTheLocalCalendarWithSundayZeroAndHundredths) {
-  const std::time_t moment = testing::LocalTime(2003, 1, 5, 10, 30, 7);  // a Sunday
-  const LocalDateTime local = LocalDateTimeAt(moment, 456'000'000);
-  EXPECT_EQ(local.year, 2003);
-  EXPECT_EQ(local.month, 1);
-  EXPECT_EQ(local.day, 5);
-  EXPECT_EQ(local.day_of_week, 0);
-  EXPECT_EQ(local.hour, 10);
-  EXPECT_EQ(local.minute, 30);
-  EXPECT_EQ(local.second, 7);
-  EXPECT_EQ(local.hundredths, 45);
-  EXPECT_EQ(LocalDateTimeAt(moment + 6 * 86400, 0).day_of_week, 6);
+// The calendar of an instant is machine/clock's (tests/machine/clock_test.cpp).
+TEST(SystemWallClock, IsTheSystemsRealTimeClock) {
+  const std::time_t before = std::time(nullptr);
+  const WallClockInstant now = SystemWallClock();
+  const std::time_t after = std::time(nullptr);
+  EXPECT_GE(now.seconds, static_cast<std::int64_t>(before));
+  EXPECT_LE(now.seconds, static_cast<std::int64_t>(after));
+  EXPECT_GE(now.nanoseconds, 0);
+  EXPECT_LT(now.nanoseconds, 1'000'000'000);
 }
 
 }  // namespace

@@ -12,6 +12,7 @@
 #include <utility>
 
 #include "machine/backend.h"
+#include "machine/clock.h"
 #include "machine/delay.h"
 #include "machine/graphics.h"
 #include "machine/keyboard.h"
@@ -241,7 +242,7 @@ TEST_F(OffscreenWindowBackend, TheWindowShowsEachSurfacePixelAsASquareWithBarsAr
 
 TEST_F(OffscreenWindowBackend, LocalTimeIsTheSystemClocks) {
   const std::time_t before = std::time(nullptr);
-  const LocalDateTime now = Backend().LocalTime();
+  const CalendarTime now = CalendarAt(Backend().WallClock(), ClockZone::Local);
   const std::time_t after = std::time(nullptr);
   std::tm local{};
   bool matched = false;

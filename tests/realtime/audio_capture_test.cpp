@@ -159,7 +159,7 @@ class RealTimeMachine final : public PlatformBackend {
     while (now_ns < read_target_ns_) now_ns = MonotonicNanoseconds();
     starvation_->Account();
   }
-  LocalDateTime LocalTime() override { return headless_->LocalTime(); }
+  WallClockInstant WallClock() override { return headless_->WallClock(); }
   void Sound(unsigned) override {}
   void NoSound() override {}
   void PointerVisibilityChanged(bool) override {}

@@ -58,7 +58,7 @@ class RecordingBackend final : public PlatformBackend {
   void Delay(std::uint32_t ms) override { log_.push_back("delay " + std::to_string(ms)); }
   std::uint64_t NowMicroseconds() override { return 0; }
   void SpendMicroseconds(std::uint64_t) override {}
-  LocalDateTime LocalTime() override { return {}; }
+  WallClockInstant WallClock() override { return {}; }
   void Sound(unsigned hz) override { log_.push_back("sound " + std::to_string(hz)); }
   void NoSound() override { log_.push_back("nosound"); }
   void PointerVisibilityChanged(bool) override {}

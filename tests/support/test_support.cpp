@@ -6,6 +6,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <fstream>
 #include <sstream>
 #include <stdexcept>
@@ -59,8 +60,26 @@ std::vector<std::string> SplitCrLfLines(const std::string& bytes) {
 }
 
 ProgramRun RunQuarne(const std::vector<std::string>& args, const std::filesystem::path& folder) {
+  return RunQuarne(args, folder, {});
+}
+
+ProgramRun RunQuarne(const std::vector<std::string>& args, const std::filesystem::path& folder,
+                     const std::vector<std::pair<std::string, std::string>>& environment) {
   const std::filesystem::path out_path = folder / ".quarne-stdout";
   const std::filesystem::path err_path = folder / ".quarne-stderr";
+  // The child's environment, made before the fork: this one's, with `environment` over it.
+  std::vector<std::string> variables;
+  for (char** variable = environ; *variable != nullptr; ++variable) {
+    const std::string text = *variable;
+    const std::string name = text.substr(0, text.find('='));
+    bool replaced = false;
+    for (const auto& given : environment) replaced = replaced || given.first == name;
+    if (!replaced) variables.push_back(text);
+  }
+  for (const auto& [name, value] : environment) variables.push_back(name + "=" + value);
+  std::vector<char*> envp;
+  for (std::string& variable : variables) envp.push_back(variable.data());
+  envp.push_back(nullptr);
   const pid_t child = fork();
   if (child < 0) throw std::runtime_error("fork failed");
   if (child == 0) {
@@ -74,7 +93,7 @@ ProgramRun RunQuarne(const std::vector<std::string>& args, const std::filesystem
     std::vector<std::string> copies = args;
     for (auto& a : copies) argv.push_back(a.data());
     argv.push_back(nullptr);
-    execv(program.c_str(), argv.data());
+    execve(program.c_str(), argv.data(), envp.data());
     _exit(127);
   }
   int status = 0;
@@ -100,6 +119,28 @@ std::time_t LocalTime(int year, int month, int day, int hour, int minute, int se
   t.tm_sec = second;
   t.tm_isdst = -1;
   return std::mktime(&t);
+}
+
+ScopedTimeZone::ScopedTimeZone(const std::string& zone) {
+  if (const char* tz = std::getenv("TZ")) previous_ = tz;
+  setenv("TZ", zone.c_str(), 1);
+  tzset();
+}
+
+ScopedTimeZone::~ScopedTimeZone() {
+  if (previous_) {
+    setenv("TZ", previous_->c_str(), 1);
+  } else {
+    unsetenv("TZ");
+  }
+  tzset();
+}
+
+bool TimeZoneKnown(const std::string& zone) {
+  const char* folder = std::getenv("TZDIR");
+  const std::filesystem::path database = folder != nullptr && *folder != '\0' ? folder : "/usr/share/zoneinfo";
+  std::error_code ignored;
+  return std::filesystem::is_regular_file(database / zone, ignored);
 }
 
 }  // namespace quarne::testing

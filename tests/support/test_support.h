@@ -5,7 +5,9 @@
 #include <cstdint>
 #include <ctime>
 #include <filesystem>
+#include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace quarne::testing {
@@ -39,6 +41,25 @@ struct ProgramRun {
 };
 // Runs the built quarne with `args` in `folder`, standard input closed.
 ProgramRun RunQuarne(const std::vector<std::string>& args, const std::filesystem::path& folder);
+// The same with `environment` (name, value) set in the child only, such as its TZ.
+ProgramRun RunQuarne(const std::vector<std::string>& args, const std::filesystem::path& folder,
+                     const std::vector<std::pair<std::string, std::string>>& environment);
+
+// The process's TZ set to `zone` (and tzset called) for the object's life; the TZ it
+// had, or none, is given back after.
+class ScopedTimeZone {
+ public:
+  explicit ScopedTimeZone(const std::string& zone);
+  ~ScopedTimeZone();
+  ScopedTimeZone(const ScopedTimeZone&) = delete;
+  ScopedTimeZone& operator=(const ScopedTimeZone&) = delete;
+
+ private:
+  std::optional<std::string> previous_;
+};
+// The zone's file is in the system's zone database (tzdata): a zone unknown to the C
+// library reads silently as UT, which would make a test of zones test nothing.
+bool TimeZoneKnown(const std::string& zone);
 
 // A local time as time_t: 2003-01-05 10:30:00 is LocalTime(2003, 1, 5, 10, 30, 0).
 std::time_t LocalTime(int year, int month, int day, int hour, int minute, int second);
