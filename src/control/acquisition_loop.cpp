@@ -4,9 +4,9 @@
 #include "control/acquisition_commands.h"
 #include "control/block_analysis.h"
 #include "control/hour_change.h"
+#include "control/network_reports.h"
 #include "control/sample_acquisition.h"
 #include "files/day_file.h"
-#include "files/monthly_report.h"
 #include "files/raw_recording.h"
 #include "machine/clock.h"
 #include "machine/graphics.h"
@@ -87,8 +87,7 @@ bool ClockPollDue(StationState& state) {
 }
 
 void ChangeOfHour(StationState& state) {
-  UpdateDayFile(state);
-  BuildMonthlyReportsAfterWriting(state);
+  WriteHourCount(state);
   StartHour(state);
   state.EchoCount = 0;
 }
@@ -149,6 +148,7 @@ std::optional<AcquisitionOutcome> BlockEnd(StationState& state) {
   if (ClockPollDue(state)) {
     ReadClockHour(state);
     state.BlocksSinceClockRead = 0;
+    PassOnUploadOutcomes();
   }
   if (state.ClockHour != state.CurrentHour) ChangeOfHour(state);
   ResetTrace(state);

@@ -1,7 +1,9 @@
 #include "control/hour_change.h"
 
+#include "control/network_reports.h"
 #include "files/clock_change.h"
 #include "files/day_file.h"
+#include "files/monthly_report.h"
 #include "files/raw_recording.h"
 #include "machine/clock.h"
 #include "screen/date_banner.h"
@@ -61,6 +63,12 @@ void StartHour(StationState& state) {
   state.ClockHour = state.CurrentHour;  // the latest clock read, whoever made it
   RedrawHourChart(state);
   BringScreenUpToDate(state);
+}
+
+void WriteHourCount(StationState& state) {
+  UpdateDayFile(state);
+  BuildMonthlyReportsAfterWriting(state);
+  RebuildNetworkReports(state);
 }
 
 void ResetDayFile(StationState& state) {

@@ -10,6 +10,8 @@ namespace quarne {
 // files/clock_change.h), the raw files of the hour, CurrentHour, the chart, EchoCount
 // resumed from the day file, and the screen's labels.
 void StartHour(StationState& state);
+// The hour's count so far into the day file, and every report it changes rebuilt.
+void WriteHourCount(StationState& state);
 // The Reset command's day-file work: backup, a fresh file, CurrentHour;0, the chart.
 void ResetDayFile(StationState& state);
 // The chart drawn from the day file; EchoCount becomes the count of CurrentHour.

@@ -7,10 +7,10 @@
 #include "control/acquisition_loop.h"
 #include "control/calibration_run.h"
 #include "control/hour_change.h"
+#include "control/network_reports.h"
 #include "control/exit_screen.h"
 #include "files/config_file.h"
 #include "files/day_file.h"
-#include "files/monthly_report.h"
 #include "files/raw_recording.h"
 #include "files/safe_file_write.h"
 #include "machine/delay.h"
@@ -91,8 +91,7 @@ LifecycleStep Acquire(StationState& state, AcquisitionEntry entry) {
         return LifecycleStep::RestartFromScratch;
       case AcquisitionOutcome::Com:
         // The hour's count so far is written, so the next run resumes it.
-        UpdateDayFile(state);
-        BuildMonthlyReportsAfterWriting(state);
+        WriteHourCount(state);
         return LifecycleStep::RestartForPort;
       case AcquisitionOutcome::Recalibrate:
         if (const auto step = AfterCalibration(state, Recalibration(state))) return *step;
@@ -181,6 +180,8 @@ void ShutDown(StationState& state) {
   DropInterfaceLines(state);
   // An end asked from outside (window closed, signal) never loses the hour's count.
   ExitDayFileUpdate(state, OrderlyEndRequested());
+  RebuildNetworkReports(state);
+  FinishNetworkReports();
   ExitProgram(0);
 }
 

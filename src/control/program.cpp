@@ -10,6 +10,7 @@
 #include <string>
 
 #include "control/lifecycle.h"
+#include "control/network_reports.h"
 #include "control/program_options.h"
 #include "station/station_state.h"
 #include "boxes/audio_capture.h"
@@ -107,7 +108,9 @@ int RunProgram(int argc, char** argv) {
   if (!InstallSerialBackends(*options)) return StopBeforeStartUp(UsageExitStatus);
   if (options->per_read_samples) SetSampleReads(SampleReads::OneByOne);
   InstallOrderlyEndSignals();
-  if (options->utc) SetClockZone(ClockZone::Universal);
+  // The command line's --utc holds whatever the station record says.
+  const bool record_asks_utc = StartNetworkReports();
+  if (options->utc || record_asks_utc) SetClockZone(ClockZone::Universal);
 
   static StationState state;
   StartStation(state);
