@@ -1,7 +1,7 @@
 // A virtual month on the simulated sky, across every midnight and a change of month:
 // every hour's count in the day files is the number of echoes the station counted
-// in it, the monthly reports hold the day files' counts, and the process's memory
-// and open files stay flat.
+// in it, the monthly reports and the network's upload files hold the day files'
+// counts, and the process's memory and open files stay flat.
 
 #include <gtest/gtest.h>
 
@@ -94,16 +94,24 @@ std::string ReportCell(const std::string& count) {
   return cell.size() == 3 ? cell + " " : cell;
 }
 
+// The upload file's cell of a day-file count: three digits at least, four characters.
+std::string UploadCell(const std::string& count) {
+  std::string cell = std::string(count.size() < 3 ? 3 - count.size() : 0, '0') + count;
+  return cell.size() < 4 ? cell + " " : cell;
+}
+
 TEST(VirtualMonth, DayFilesHoldTheEchoesCountedAndReportsTheDayFiles) {
   TempFolder folder;
   testing::WriteFile(folder / "QNC.CFG", "COM1\r\n 12566\r\n10\r\nNO FILE\r\n0\r\n0\r\nGB\r\n");
   testing::WriteFile(folder / "sauve", "");
+  testing::WriteFile(folder / "STATION.INI", "observer = Soak\nlongitude = -0.5792\nlatitude = 44.8378\n");
   testing::WriteFile(folder / "script", std::to_string(Days * 24 * 3600 + 600) + " close\n");
   const std::vector<ProcessUse> uses = RunMonth(folder.path());
 
   const auto counted = CountedEchoes(ReadFile(folder / "trace"));
   int day_files = 0, total = 0;
   std::map<std::string, std::vector<std::string>> report_rows;  // RMOBMMYY.txt -> its lines
+  std::map<std::string, std::vector<std::string>> upload_rows;  // Soak_MMYYYYrmob.TXT -> its lines
   for (int offset = 0; offset <= Days; ++offset) {
     std::tm date{};
     date.tm_year = 103, date.tm_mon = 0, date.tm_mday = 16 + offset, date.tm_hour = 12;
@@ -116,14 +124,20 @@ TEST(VirtualMonth, DayFilesHoldTheEchoesCountedAndReportsTheDayFiles) {
     ASSERT_EQ(lines.size(), 24u) << stamp;
     const std::string report = "RMOB" + TwoDigits(date.tm_mon + 1) + "03.txt";
     if (!report_rows.count(report)) report_rows[report] = SplitCrLfLines(ReadFile(folder / report));
+    const std::string upload = "Soak_" + TwoDigits(date.tm_mon + 1) + "2003rmob.TXT";
+    if (!upload_rows.count(upload)) upload_rows[upload] = SplitCrLfLines(ReadFile(folder / upload));
     for (int hour = 0; hour < 24; ++hour) {
       const std::string& line = lines[static_cast<std::size_t>(hour)];
       const std::string count = line.substr(line.find(';') + 1);
       const bool ran = offset < Days || hour == 0;  // the month ends ten minutes after midnight
+      const std::string upload_cell =
+          upload_rows[upload].at(static_cast<std::size_t>(date.tm_mday)).substr(4 + 5 * static_cast<std::size_t>(hour), 4);
       if (!ran) {
         EXPECT_EQ(count, "?") << stamp << " " << hour;
+        EXPECT_EQ(upload_cell, "??? ") << upload << " day " << date.tm_mday << " hour " << hour;
         continue;
       }
+      EXPECT_EQ(upload_cell, UploadCell(count)) << upload << " day " << date.tm_mday << " hour " << hour;
       const auto day = counted.find(stamp);
       const int echoes = day == counted.end() || !day->second.count(hour) ? 0 : day->second.at(hour);
       EXPECT_EQ(count, std::to_string(echoes)) << stamp << " hour " << hour;
