@@ -19,7 +19,7 @@ using Result = SendOutcome::Result;
 
 constexpr long LeastBytesPerSecond = 1;  // slower than this for the stall limit, a transfer has stalled
 constexpr long MillisecondsPerSecond = 1000;
-constexpr const char* TemporarySuffix = ".part";
+constexpr const char* TemporarySuffix = ".tmp";
 
 struct ReadCursor {
   const std::string* bytes = nullptr;
@@ -132,7 +132,11 @@ FtpSession::FtpSession(const FtpAccount& account, const UploadLimits& limits,
   c.Check(curl_easy_setopt(easy, CURLOPT_FTPPORT, static_cast<char*>(nullptr)));  // passive
   c.Check(curl_easy_setopt(easy, CURLOPT_FTP_SKIP_PASV_IP, 1L));  // a server behind NAT names its inside address
   c.Check(curl_easy_setopt(easy, CURLOPT_CONNECTTIMEOUT, AtLeastOne(limits.connect_seconds)));
-  // The low-speed check watches only the data; the server's replies have their own limit.
+  // A name lookup still hanging after the connect limit is left to end on its own thread
+  // instead of being waited for, so the resolver cannot hold the uploader past its limits.
+  c.Check(curl_easy_setopt(easy, CURLOPT_QUICK_EXIT, 1L));
+  // The low-speed check watches only the data, judged on curl's speed of the last few
+  // seconds; the server's replies have their own limit.
   c.Check(curl_easy_setopt(easy, CURLOPT_LOW_SPEED_LIMIT, LeastBytesPerSecond));
   c.Check(curl_easy_setopt(easy, CURLOPT_LOW_SPEED_TIME, AtLeastOne(limits.stalled_seconds)));
   c.Check(curl_easy_setopt(easy, CURLOPT_READFUNCTION, ReadNext));

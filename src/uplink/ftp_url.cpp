@@ -27,7 +27,7 @@ std::string BracketedHost(const std::string& host) {
   return bracketed + "]";
 }
 
-// "/", the folder's parts without the empty ones, and the name, joined by slashes.
+// "/", the folder's names without the empty ones, and the file's name, joined by slashes.
 std::string FilePath(std::string_view folder, std::string_view name) {
   std::string path = "/";
   while (!folder.empty()) {

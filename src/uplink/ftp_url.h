@@ -1,6 +1,6 @@
 #pragma once
 // Where a file goes on the account's server, as curl takes it: ftp://host:port/folder/name,
-// every part of the path escaped.
+// each folder and the name escaped.
 
 #include <string>
 #include <string_view>

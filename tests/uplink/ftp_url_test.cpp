@@ -18,7 +18,7 @@ struct UrlCase {
 
 class FtpFileUrlTest : public ::testing::TestWithParam<UrlCase> {};
 
-TEST_P(FtpFileUrlTest, EscapesEveryPartOfThePath) {
+TEST_P(FtpFileUrlTest, EscapesEveryNameOnThePath) {
   const UrlCase& c = GetParam();
   const FtpUrl made = FtpFileUrl(FtpAccount{c.host, c.port, "user", "secret", c.folder}, c.name);
   EXPECT_EQ(made.fault, FtpUrl::Fault::None) << c.what << ": " << made.problem;

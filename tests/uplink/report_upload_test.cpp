@@ -153,7 +153,7 @@ TEST(ReportUploaderTest, AServerThatRefusesRenamesGetsTheFinalNameDirectly) {
   uploader.Finish();
   // Once refused, the temporary name is not tried again.
   EXPECT_EQ(LogLines(server, "command STOR"),
-            (std::vector<std::string>{"command STOR " + TextName + ".part", "command STOR " + TextName,
+            (std::vector<std::string>{"command STOR " + TextName + ".tmp", "command STOR " + TextName,
                                       "command STOR " + TextName}));
 }
 
