@@ -36,6 +36,9 @@ void Tell(const std::string& line) {
   TraceEvent(line);
 }
 
+// A file sent every hour is no news for the observer; only the trace keeps it.
+bool IsNews(const std::string& upload_outcome) { return upload_outcome.find(" sent to ") == std::string::npos; }
+
 // The day the histogram shows: today in the clock's month, the last day in an earlier one.
 int DayShownOf(const MonthCounts& counts) {
   const DosDate today = GetDate();
@@ -84,7 +87,12 @@ void RebuildNetworkReports(const StationState& state) {
 void PassOnUploadOutcomes() {
   NetworkStation& network = Network();
   if (!network.uploader) return;
-  for (const std::string& line : network.uploader->TakeReports()) Tell(line);
+  for (const std::string& line : network.uploader->TakeReports()) {
+    if (IsNews(line))
+      Tell(line);
+    else
+      TraceEvent(line);
+  }
 }
 
 void FinishNetworkReports() {
