@@ -4,6 +4,7 @@
 #include <string>
 
 #include "files/day_file.h"
+#include "files/hour_table.h"
 #include "files/number_text.h"
 #include "files/safe_file_write.h"
 #include "files/text_file_reader.h"
@@ -15,18 +16,6 @@ namespace {
 
 constexpr int DaysInReport = 31;
 constexpr int HoursPerDay = 24;
-constexpr std::string_view LineEnd = "\r\n";
-constexpr std::string_view MonthAbbreviations[12] = {"jan", "feb", "mar", "apr", "may", "jun",
-                                                     "jul", "aug", "sep", "oct", "nov", "dec"};
-constexpr std::string_view HourColumns =
-    "| 00h| 01h| 02h| 03h| 04h| 05h| 06h| 07h| 08h| 09h| 10h| 11h| 12h| 13h| 14h| 15h| 16h| 17h| 18h| 19h|"
-    " 20h| 21h| 22h| 23h|";
-constexpr std::string_view MissingCell = "??? ";
-constexpr std::string_view CellEnd = "|";
-
-std::string_view MonthAbbreviation(int month) {
-  return month >= 1 && month <= 12 ? MonthAbbreviations[month - 1] : std::string_view{};
-}
 
 // The count text of a day-file line as a cell of (normally) four characters.
 std::string Cell(std::string_view line) {
@@ -52,14 +41,13 @@ void AppendDayRow(std::string& report, int day, std::string_view month_text, std
     TextReader reader{*bytes, day_file};
     while (!AtEndOfFile(reader)) report.append(Cell(ReadTextField(reader))).append(CellEnd);
   }
-  report.append(LineEnd);
+  report.append(TableLineEnd);
 }
 
 void BuildReportOf(int month, int year) {
   const std::string month_text = TwoDigitText(month);
   const std::string year_text = DecimalText(year);
-  std::string report(MonthAbbreviation(month));
-  report.append(HourColumns).append(LineEnd);
+  std::string report = HourTableHeading(month);
   for (int day = 1; day <= DaysInReport; ++day) AppendDayRow(report, day, month_text, year_text);
   ReplaceFile(MonthlyReportName(month_text, year_text), report);
 }

@@ -5,6 +5,7 @@
 #include <cstdio>
 
 #include "files/day_file.h"
+#include "files/hour_table.h"
 #include "files/number_text.h"
 #include "files/safe_file_write.h"
 #include "files/station_record_file.h"
@@ -13,21 +14,9 @@ namespace quarne {
 
 namespace {
 
-constexpr std::string_view LineEnd = "\r\n";
-constexpr std::string_view MonthAbbreviations[12] = {"jan", "feb", "mar", "apr", "may", "jun",
-                                                     "jul", "aug", "sep", "oct", "nov", "dec"};
-constexpr std::string_view HourColumns =
-    "| 00h| 01h| 02h| 03h| 04h| 05h| 06h| 07h| 08h| 09h| 10h| 11h| 12h| 13h| 14h| 15h| 16h| 17h| 18h| 19h|"
-    " 20h| 21h| 22h| 23h|";
-constexpr std::string_view MissingCell = "??? ";
-constexpr std::string_view CellEnd = "|";
 constexpr int HighestCell = 9999;
 constexpr long SecondsPerDegree = 3600;
 constexpr double MostDegrees = 360;
-
-std::string_view MonthAbbreviation(int month) {
-  return month >= 1 && month <= 12 ? MonthAbbreviations[month - 1] : std::string_view{};
-}
 
 std::string Cell(const std::optional<int>& count) {
   if (!count || *count < 0) return std::string(MissingCell);
@@ -37,14 +26,14 @@ std::string Cell(const std::optional<int>& count) {
 }
 
 void AppendTable(std::string& file, const MonthCounts& counts) {
-  file.append(MonthAbbreviation(counts.month)).append(HourColumns).append(LineEnd);
+  file.append(HourTableHeading(counts.month));
   for (int day = 1; day <= DaysInMonthTable; ++day) {
     file.append(" ").append(TwoDigitText(day)).append(CellEnd);
     const auto& hours = counts.hours[static_cast<std::size_t>(day - 1)];
     for (const std::optional<int>& count : hours) {
       file.append(day <= counts.days_in_month ? Cell(count) : std::string(MissingCell)).append(CellEnd);
     }
-    file.append(LineEnd);
+    file.append(TableLineEnd);
   }
 }
 
@@ -66,7 +55,7 @@ std::string GmapText(const std::optional<double>& degrees) {
 }
 
 void AppendFooterLine(std::string& file, std::string_view label, std::string_view value) {
-  file.append(label).append(PlainAscii(value)).append(LineEnd);
+  file.append(label).append(PlainAscii(value)).append(TableLineEnd);
 }
 
 void AppendFooter(std::string& file, const StationRecord& record, std::string_view software) {

@@ -6,6 +6,9 @@
 
 namespace quarne {
 
+// The PNG file of `rgb` (8-bit RGB, row by row, no interlace); empty when libpng fails
+// or the size is not positive.
+std::string RgbPngBytes(const std::uint8_t* rgb, int width, int height);
 // Writes `pixels` (palette indices, row by row) as an RGB PNG. False with errno
 // set when the file cannot be written.
 bool WritePalettePng(const std::string& path, const std::uint8_t* pixels, int width, int height);
