@@ -96,6 +96,7 @@ std::string ReportCell(const std::string& count) {
 
 // The upload file's cell of a day-file count: three digits at least, four characters.
 std::string UploadCell(const std::string& count) {
+  if (count == "?") return "??? ";
   std::string cell = std::string(count.size() < 3 ? 3 - count.size() : 0, '0') + count;
   return cell.size() < 4 ? cell + " " : cell;
 }
