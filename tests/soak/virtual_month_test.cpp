@@ -1,7 +1,8 @@
 // A virtual month on the simulated sky, across every midnight and a change of month:
 // every hour's count in the day files is the number of echoes the station counted
 // in it, the monthly reports and the network's upload files hold the day files'
-// counts, and the process's memory and open files stay flat.
+// counts, and a loopback FTP server has them every hour; the process's memory and open
+// files stay flat.
 
 #include <gtest/gtest.h>
 
@@ -21,6 +22,7 @@
 #include <vector>
 
 #include "support/test_support.h"
+#include "uplink/ftp_test_server.h"
 
 namespace quarne {
 namespace {
@@ -49,10 +51,11 @@ ProcessUse UseOf(pid_t pid) {
 }
 
 // Runs the station for the month, looking at its memory and open files as it goes.
-std::vector<ProcessUse> RunMonth(const std::filesystem::path& folder) {
+std::vector<ProcessUse> RunMonth(const std::filesystem::path& folder, const std::string& ftp_password) {
   const pid_t child = fork();
   if (child == 0) {
     if (chdir(folder.c_str()) != 0) _exit(126);
+    setenv("QUARNE_FTP_PASSWORD", ftp_password.c_str(), 1);
     std::freopen("/dev/null", "w", stdout);
     execl(QUARNE_BINARY, QUARNE_BINARY, "--headless", "--start", "2003-01-16T00:00:00", "--com",
           "1=sim:seed=31,echoes=200", "--script", "script", "--trace", "trace", static_cast<char*>(nullptr));
@@ -105,9 +108,14 @@ TEST(VirtualMonth, DayFilesHoldTheEchoesCountedAndReportsTheDayFiles) {
   TempFolder folder;
   testing::WriteFile(folder / "QNC.CFG", "COM1\r\n 12566\r\n10\r\nNO FILE\r\n0\r\n0\r\nGB\r\n");
   testing::WriteFile(folder / "sauve", "");
-  testing::WriteFile(folder / "STATION.INI", "observer = Soak\nlongitude = -0.5792\nlatitude = 44.8378\n");
+  testing::FtpServerOptions server_options;
+  server_options.lifetime_seconds = 1200;
+  testing::FtpTestServer server(server_options);
+  testing::WriteFile(folder / "STATION.INI", "observer = Soak\nlongitude = -0.5792\nlatitude = 44.8378\n"
+                                             "ftp_host = 127.0.0.1:" + std::to_string(server.port()) +
+                                             "\nftp_user = " + server_options.user + "\n");
   testing::WriteFile(folder / "script", std::to_string(Days * 24 * 3600 + 600) + " close\n");
-  const std::vector<ProcessUse> uses = RunMonth(folder.path());
+  const std::vector<ProcessUse> uses = RunMonth(folder.path(), server_options.password);
 
   const auto counted = CountedEchoes(ReadFile(folder / "trace"));
   int day_files = 0, total = 0;
@@ -151,6 +159,12 @@ TEST(VirtualMonth, DayFilesHoldTheEchoesCountedAndReportsTheDayFiles) {
     }
   }
   EXPECT_EQ(day_files, Days + 1);
+  // Every change of hour hands the files over; one still under way takes the next's place.
+  for (const char* name : {"Soak_012003rmob.TXT", "Soak_012003.jpg", "Soak_022003rmob.TXT", "Soak_022003.jpg"})
+    EXPECT_EQ(ReadFile(server.root() / name), ReadFile(folder / name)) << name << " as the station last wrote it";
+  const std::size_t rounds = server.LogCount("received Soak_012003rmob.TXT") + server.LogCount("received Soak_022003rmob.TXT");
+  EXPECT_GT(rounds, static_cast<std::size_t>(Days * 24 / 2)) << "the server had the files most hours";
+  std::printf("[ soak ] the server received the upload file %zu times in %d hours\n", rounds, Days * 24);
   EXPECT_GT(total, 20 * 24 * Days) << "the sky of 200 echoes an hour gives a good share of them";
 
   ASSERT_GE(uses.size(), 40u) << "the month ran long enough to be looked at";

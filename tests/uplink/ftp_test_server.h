@@ -35,12 +35,11 @@ struct FtpServerOptions {
   std::string hang_on;            // a command the server never answers
   bool stall_data = false;        // the server freezes at an upload's first bytes
   bool refuse_logins = false;
+  double lifetime_seconds = 60;   // it ends by itself after this, whatever happens
 };
 
 class FtpTestServer {
  public:
-  static constexpr double LifetimeSeconds = 60;
-
   explicit FtpTestServer(const FtpServerOptions& options = {}) {
     std::filesystem::create_directory(root());
     Spawn(Arguments(options));
@@ -101,7 +100,7 @@ class FtpTestServer {
         "--root", root().string(), "--log", (folder_ / "log").string(),
         "--user", options.user, "--password", options.password, "--perm", options.perm,
         "--address", options.address, "--port", std::to_string(options.port),
-        "--lifetime", std::to_string(LifetimeSeconds), "--read-limit", std::to_string(options.read_limit)};
+        "--lifetime", std::to_string(options.lifetime_seconds), "--read-limit", std::to_string(options.read_limit)};
     if (!options.hang_on.empty()) arguments.insert(arguments.end(), {"--hang-on", options.hang_on});
     if (options.stall_data) arguments.push_back("--stall-data");
     if (options.refuse_logins) arguments.push_back("--refuse-logins");
