@@ -6,6 +6,7 @@ set -euo pipefail
 packages=(
   build-essential cmake pkg-config
   libsdl2-dev libpng-dev zlib1g-dev libjpeg62-turbo-dev libcurl4-openssl-dev
+  libsystemd-dev libcpp-httplib-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   console-data console-setup-linux
 )
@@ -16,6 +17,8 @@ if [ "${1:-}" = "--tests" ]; then
   packages+=(clang libclang-rt-14-dev)
   # The upload tests: a real FTP server on 127.0.0.1 (run with /usr/bin/python3).
   packages+=(python3-pyftpdlib)
+  # The status page's test: a real browser, headless.
+  packages+=(chromium)
 fi
 
 missing=()

@@ -1,0 +1,1 @@
+#include "status_page/status_server.h"
