@@ -123,15 +123,25 @@ bool SameLetters(std::string_view a, std::string_view b) {
          });
 }
 
-Problem TakeUtc(std::string_view value, Taken& taken) {
+// "yes" or "no" in any case into `into`; otherwise what to write, after the key and value.
+Problem TakeYesNo(std::string_view value, std::optional<bool>& into, std::string_view key, std::string_view advice) {
   if (SameLetters(value, "yes")) {
-    taken.record.utc = true;
+    into = true;
   } else if (SameLetters(value, "no")) {
-    taken.record.utc = false;
+    into = false;
   } else {
-    return "utc " + Quoted(value) + " is neither yes nor no (write utc = yes when the PC clock keeps UT)";
+    return std::string(key) + " " + Quoted(value) + " is neither yes nor no (" + std::string(advice) + ")";
   }
   return {};
+}
+
+Problem TakeUtc(std::string_view value, Taken& taken) {
+  return TakeYesNo(value, taken.record.utc, "utc", "write utc = yes when the PC clock keeps UT");
+}
+
+Problem TakeEchoLog(std::string_view value, Taken& taken) {
+  return TakeYesNo(value, taken.record.echo_log, "echo_log",
+                   "write echo_log = yes for a line per echo in DDMMYYYY.csv");
 }
 
 bool IsPort(std::string_view text, int& port) {
@@ -247,7 +257,7 @@ Problem TakePasswordFile(std::string_view value, Taken& taken) {
   return {};
 }
 
-constexpr std::array<KeyRule, 19> KeyRules{{
+constexpr std::array<KeyRule, 20> KeyRules{{
     {"observer", TakeObserver, true},
     {"country", TakeText<&StationRecord::country>},
     {"city", TakeText<&StationRecord::city>},
@@ -262,6 +272,7 @@ constexpr std::array<KeyRule, 19> KeyRules{{
     {"method", TakeText<&StationRecord::method>},
     {"remarks", TakeText<&StationRecord::remarks>},
     {"utc", TakeUtc},
+    {"echo_log", TakeEchoLog},
     {"ftp_host", TakeFtpHost},
     {"ftp_user", TakeFtpUser},
     {"ftp_password", TakeFtpPassword},

@@ -1,6 +1,7 @@
 #pragma once
 // The station record (STATION.INI): who and where the station is for the network,
-// which clock it counts in, and where its reports are uploaded.
+// which clock it counts in, whether it keeps an echo log, and where its reports are
+// uploaded.
 
 #include <optional>
 #include <string>
@@ -24,6 +25,7 @@ struct StationRecord {
   std::string frequency;            // Hz, as written
   std::string antenna, azimuth, elevation, preamplifier, receiver, method, remarks;
   std::optional<bool> utc;          // none: the record does not say
+  std::optional<bool> echo_log;     // a CSV line per echo (files/echo_log.h); none: not said
   FtpAccount ftp;
 };
 

@@ -80,6 +80,7 @@ TEST_F(StationRecordFile, EveryKeyOfAFullRecord) {
       "method = echo counting\n"
       "remarks = tuned 1 kHz low # since May\n"
       "utc = yes\n"
+      "echo_log = yes\n"
       "ftp_host = ftp.example.org:2121\n"
       "ftp_user = dupont\n"
       "ftp_password = " + Password + "\n"
@@ -98,6 +99,7 @@ TEST_F(StationRecordFile, EveryKeyOfAFullRecord) {
   EXPECT_EQ(record.method, "echo counting");
   EXPECT_EQ(record.remarks, "tuned 1 kHz low # since May");
   EXPECT_EQ(record.utc, true);
+  EXPECT_EQ(record.echo_log, true);
   EXPECT_EQ(record.ftp.host, "ftp.example.org");
   EXPECT_EQ(record.ftp.port, 2121);
   EXPECT_EQ(record.ftp.user, "dupont");
@@ -119,11 +121,27 @@ TEST_F(StationRecordFile, LayoutOfTheLinesDoesNotMatter) {
   }
 }
 
+TEST_F(StationRecordFile, TheEchoLogIsYesOrNoInAnyCase) {
+  const struct {
+    const char* line;
+    std::optional<bool> echo_log;
+  } cases[] = {
+      {"echo_log = yes\n", true}, {"echo_log=YES", true},   {"echo_log = Yes\r\n", true},
+      {"echo_log = no\n", false}, {"\techo_log =\tNO\t\n", false}, {"# echo_log = yes\n", std::nullopt},
+      {"city = Lyon\n", std::nullopt},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.line);
+    EXPECT_EQ(RecordOf(c.line).echo_log, c.echo_log);
+  }
+}
+
 TEST_F(StationRecordFile, EmptyValuesAndAbsentKeysLeaveFieldsUnset) {
-  const StationRecord record = RecordOf("observer = A1\nlongitude =\nutc = \nfrequency=\n");
+  const StationRecord record = RecordOf("observer = A1\nlongitude =\nutc = \nfrequency=\necho_log =\n");
   EXPECT_FALSE(record.longitude);
   EXPECT_FALSE(record.latitude);
   EXPECT_FALSE(record.utc);
+  EXPECT_FALSE(record.echo_log);
   EXPECT_EQ(record.frequency, "");
   EXPECT_FALSE(record.ftp.Configured());
   EXPECT_EQ(record.ftp.port, 21);
@@ -165,7 +183,7 @@ TEST_F(StationRecordFile, EachRefusedLineNamedWithWhatToWrite) {
   };
   const std::string keys =
       "observer, country, city, longitude, latitude, frequency, antenna, azimuth, elevation, preamplifier, "
-      "receiver, method, remarks, utc, ftp_host, ftp_user, ftp_password, ftp_password_file, ftp_folder";
+      "receiver, method, remarks, utc, echo_log, ftp_host, ftp_user, ftp_password, ftp_password_file, ftp_folder";
   const std::string host_advice =
       " is not a host with an optional port (write e.g. ftp_host = ftp.example.org, ftp.example.org:2121, "
       "192.0.2.7 or [2001:db8::7]:21, without ftp://)";
@@ -173,6 +191,8 @@ TEST_F(StationRecordFile, EachRefusedLineNamedWithWhatToWrite) {
       " climbs out with \"..\" (write the folder from the account's root, e.g. ftp_folder = meteors)";
   const std::string observer_advice =
       " may hold only letters, digits, \"_\" and \"-\", at most 40 (it names the upload file: e.g. observer = Dupont)";
+  const std::string echo_log_advice =
+      " is neither yes nor no (write echo_log = yes for a line per echo in DDMMYYYY.csv)";
   const std::string account = "observer = D\nftp_user = u\n";
   const Case cases[] = {
       {"observer = Dupont\ncountry = France\n\nobsrver = Dupont\n",
@@ -215,6 +235,12 @@ TEST_F(StationRecordFile, EachRefusedLineNamedWithWhatToWrite) {
        "STATION.INI line 1: observer is empty (write the network's code for the station, e.g. observer = Dupont)"},
       {"utc = maybe\n",
        "STATION.INI line 1: utc \"maybe\" is neither yes nor no (write utc = yes when the PC clock keeps UT)"},
+      {"echo_log = on\n", "STATION.INI line 1: echo_log \"on\"" + echo_log_advice},
+      {"echo_log = 1\n", "STATION.INI line 1: echo_log \"1\"" + echo_log_advice},
+      {"echo_log = yes please\n", "STATION.INI line 1: echo_log \"yes please\"" + echo_log_advice},
+      {"echo_log = no\ncity = Lyon\necho_log = yes\n",
+       "STATION.INI line 3: echo_log is given again (first on line 1): keep one"},
+      {"echolog = yes\n", "STATION.INI line 1: unknown key \"echolog\" (the keys are: " + keys + ")"},
       {"city = Ly\ton\n",
        "STATION.INI line 1: the value of city holds a tab or another control character (write plain text)"},
       {"city = Ly\ron\n",
