@@ -112,8 +112,8 @@ bool IsStationTemporary(std::string_view name) {
   if (!name.ends_with(TemporarySuffix)) return false;
   const std::string_view stem = name.substr(0, name.size() - TemporarySuffix.size());
   return stem == ConfigFileName || stem == LastDayFileName || stem == ClockFileName ||
-         Matches(stem, "", 8, ".sta") || Matches(stem, "", 8, ".$$$") || Matches(stem, "RMOB", 4, ".txt") ||
-         IsNetworkFile(stem);
+         Matches(stem, "", 8, ".sta") || Matches(stem, "", 8, ".$$$") || Matches(stem, "", 8, ".csv") ||
+         Matches(stem, "", 8, ".$$$.csv") || Matches(stem, "RMOB", 4, ".txt") || IsNetworkFile(stem);
 }
 
 }  // namespace

@@ -32,11 +32,12 @@ std::string TemporaryNameFor(std::string_view name);
 
 // Deletes, from the current folder, the temporary files that a run killed in the
 // middle of a rewrite left behind: those of QNC.CFG, "sauve" and "horloge", of the
-// day files, their backups and the monthly reports by their exact patterns
-// (DDMMYYYY.sta.tmp, DDMMYYYY.$$$.tmp, RMOBMMYY.txt.tmp), and of the network's files
+// day files, their backups, the echo logs and their backups, and the monthly reports
+// by their exact patterns (DDMMYYYY.sta.tmp, DDMMYYYY.$$$.tmp, DDMMYYYY.csv.tmp,
+// DDMMYYYY.$$$.csv.tmp, RMOBMMYY.txt.tmp), and of the network's files
 // (OBSERVER_MMYYYYrmob.TXT.tmp, OBSERVER_MMYYYYrmob.png.tmp, OBSERVER_MMYYYY.jpg.tmp).
-// Nothing else is touched,
-// and a temporary that cannot be removed is left (the next rewrite overwrites it).
+// Nothing else is touched, and a temporary that cannot be removed is left (the next
+// rewrite overwrites it).
 // Meant for start-up, before the first file is read; gives how many it removed.
 int RemoveStaleTemporaries();
 

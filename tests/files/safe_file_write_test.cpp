@@ -90,13 +90,15 @@ TEST_F(SafeFileWrite, StaleTemporariesOfTheStationFilesAreRemoved) {
   const std::vector<std::string> stale = {"QNC.CFG.tmp",      "sauve.tmp",        "05012003.sta.tmp",
                                           "31122024.sta.tmp", "05012003.$$$.tmp", "RMOB0103.txt.tmp",
                                           "Dupont_2_122026rmob.TXT.tmp", "Dupont_2_122026rmob.png.tmp",
-                                          "Dupont_2_122026.jpg.tmp"};
+                                          "Dupont_2_122026.jpg.tmp", "05012003.csv.tmp", "05012003.$$$.csv.tmp"};
   // Files of the station, and temporaries that are not the station's, stay.
   const std::vector<std::string> kept = {"QNC.CFG",      "sauve",         "05012003.sta",     "RMOB0103.txt",
                                          "notes.tmp",    "QNC.CFG.tmp2",  "0501200.sta.tmp",  "abcd2003.sta.tmp",
                                          "RMOB01.txt.tmp", "rmob0103.txt.tmp", "05010310.RAW.tmp", "sauve.tmp.tmp",
                                          "Dupont_122026rmob.TXT", "Dupont_12026rmob.TXT.tmp", "_122026.jpg.tmp",
-                                         "a.b_122026.jpg.tmp", "holiday.jpg.tmp"};
+                                         "a.b_122026.jpg.tmp", "holiday.jpg.tmp", "05012003.csv", "05012003.$$$.csv",
+                                         "0501203.csv.tmp", "night.csv.tmp", "05012003.local.csv.tmp",
+                                         "05012003.csv$.tmp"};
   for (const std::string& name : stale) Write(name, "left by a killed run");
   for (const std::string& name : kept) Write(name, "kept");
   std::filesystem::create_directory(folder / "QNC.CFG.tmp.d");
