@@ -10,6 +10,7 @@
 #include <cstdio>
 
 #include "files/day_file.h"
+#include "files/echo_log.h"
 #include "files/file_errors.h"
 #include "files/safe_file_write.h"
 #include "files/text_file_reader.h"
@@ -51,6 +52,21 @@ int RenameWithoutReplacing(const std::string& from, const std::string& to) {
   return std::rename(from.c_str(), to.c_str()) == 0 ? 0 : errno;
 }
 
+// The day's echo log, when there is one, renamed to `day_file_name` + ".csv" before
+// the day file goes there: a stop between the two leaves the day file to be set
+// aside again under the same name. False when that name is taken.
+bool SetAsideEchoLog(std::string_view day_stamp, const std::string& day_file_name) {
+  const std::string log = EchoLogName(day_stamp);
+  if (!Exists(log)) return true;
+  const int failure = RenameWithoutReplacing(log, day_file_name + ".csv");
+  if (failure == EEXIST) return false;
+  if (failure != 0) {
+    errno = failure;
+    FileWriteFailed(log);
+  }
+  return true;
+}
+
 }  // namespace
 
 ClockZone ClockZoneFrom(std::string_view bytes) {
@@ -87,6 +103,7 @@ std::optional<std::string> SetAsideDayFile(std::string_view day_stamp, ClockZone
   if (LoadFileIfItOpens(day_file) == FreshDayFileContent()) return std::nullopt;
   for (int copy = 1; copy <= MostSetAsideCopies; ++copy) {
     const std::string name = SetAsideCandidate(day_stamp, written_in, copy);
+    if (Exists(name) || !SetAsideEchoLog(day_stamp, name)) continue;
     const int failure = RenameWithoutReplacing(day_file, name);
     if (failure == 0) return name;
     if (failure != EEXIST) {

@@ -33,8 +33,10 @@ std::string_view SetAsideSuffix(ClockZone zone);
 // "DDMMYYYY.local" or "DDMMYYYY.ut" after the clock `written_in`, or when that name
 // is taken to the first free of "DDMMYYYY-2.local", "DDMMYYYY-3.local", ...
 // Left where it is: a missing file, a stamp that is no DDMMYYYY, and a file that
-// holds nothing (the 24 "H;?" lines of a day just started). Gives the new name. A
-// rename that fails stops the program with the run-time error of its cause.
+// holds nothing (the 24 "H;?" lines of a day just started). The day's echo log
+// (DDMMYYYY.csv) goes with it, to the new name followed by ".csv"; a name whose
+// ".csv" is taken is passed over. Gives the new name. A rename that fails stops the
+// program with the run-time error of its cause.
 std::optional<std::string> SetAsideDayFile(std::string_view day_stamp, ClockZone written_in);
 // At a change of clock: the day file "sauve" names and today's (state.DayStamp, in
 // the new clock), each set aside as written in `previous`.

@@ -159,8 +159,12 @@ void BackUpAndClearDayFile(const StationState& state) {
   ReplaceFile(state.HourCountFile, FreshDayFileContent());
 }
 
+bool ExitWritesDayFile(const StationState& state, bool always_write) {
+  return always_write || !EndSkipsDayFileUpdate(state);
+}
+
 void ExitDayFileUpdate(const StationState& state, bool always_write) {
-  if (always_write || !EndSkipsDayFileUpdate(state)) UpdateDayFile(state);
+  if (ExitWritesDayFile(state, always_write)) UpdateDayFile(state);
   BuildMonthlyReportsAfterWriting(state);
 }
 

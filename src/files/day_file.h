@@ -32,6 +32,8 @@ void BackUpAndClearDayFile(const StationState& state);
 // At exit: UpdateDayFile unless the end came by 27, 45 or 16 with BurstSetting <= 1
 // (`always_write` overrides that, for an end asked from outside), then the monthly report.
 void ExitDayFileUpdate(const StationState& state, bool always_write);
+// Whether ExitDayFileUpdate writes the day file, for the files written with it.
+bool ExitWritesDayFile(const StationState& state, bool always_write);
 // The date texts and file names for `date` (DayStamp, DayPrefix, HourCountFile, ...).
 void BuildDateTexts(StationState& state, const DosDate& date);
 
