@@ -1,6 +1,7 @@
 #include "control/acquisition_commands.h"
 
 #include "files/config_file.h"
+#include "control/echo_logging.h"
 #include "control/hour_change.h"
 #include "files/raw_recording.h"
 #include "machine/delay.h"
@@ -84,6 +85,7 @@ void ResetCommand(StationState& state) {
   HidePointer();
   DrawResetButton(Images().PressedButtonFace, ResetLabelX);
   DrawStartStopPair(StartStopLook::Stopped);
+  ResetEchoLog(state);
   ResetDayFile(state);
 }
 

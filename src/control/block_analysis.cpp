@@ -6,6 +6,7 @@
 
 #include "acquisition/block_statistics.h"
 #include "acquisition/sampling.h"
+#include "control/echo_logging.h"
 #include "files/raw_recording.h"
 #include "machine/graphics.h"
 #include "machine/trace.h"
@@ -45,6 +46,7 @@ void TraceCountedEcho(const StationState& state) {
 void CountEcho(StationState& state) {
   ++state.EchoCount;
   if (TraceOpen()) TraceCountedEcho(state);
+  LogEcho(state);
   if (state.RawRecording) WriteEchoIndexLine(state);
   DrawEchoCountReadout(state);
   UpdateHourBar(state);

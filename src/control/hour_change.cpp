@@ -1,5 +1,6 @@
 #include "control/hour_change.h"
 
+#include "control/echo_logging.h"
 #include "control/network_reports.h"
 #include "files/clock_change.h"
 #include "files/day_file.h"
@@ -62,10 +63,12 @@ void StartHour(StationState& state) {
   state.CurrentHour = static_cast<std::int16_t>(hour);
   state.ClockHour = state.CurrentHour;  // the latest clock read, whoever made it
   RedrawHourChart(state);
+  StartEchoLogHour(state);
   BringScreenUpToDate(state);
 }
 
 void WriteHourCount(StationState& state) {
+  WriteEchoLog(state);
   UpdateDayFile(state);
   BuildMonthlyReportsAfterWriting(state);
   RebuildNetworkReports(state);

@@ -6,6 +6,7 @@
 #include "acquisition/sampling.h"
 #include "control/acquisition_loop.h"
 #include "control/calibration_run.h"
+#include "control/echo_logging.h"
 #include "control/hour_change.h"
 #include "control/network_reports.h"
 #include "control/exit_screen.h"
@@ -179,6 +180,7 @@ void ShutDown(StationState& state) {
   ShowExitScreen();
   DropInterfaceLines(state);
   // An end asked from outside (window closed, signal) never loses the hour's count.
+  WriteEchoLogAtExit(state, OrderlyEndRequested());
   ExitDayFileUpdate(state, OrderlyEndRequested());
   RebuildNetworkReports(state);
   FinishNetworkReports();

@@ -75,6 +75,11 @@ bool StartNetworkReports() {
   return network.record->utc.value_or(false);
 }
 
+bool RecordAsksEchoLog() {
+  const NetworkStation& network = Network();
+  return network.record && network.record->echo_log.value_or(false);
+}
+
 void RebuildNetworkReports(const StationState& state) {
   NetworkStation& network = Network();
   if (!network.record) return;

@@ -9,6 +9,8 @@ namespace quarne {
 // Reads STATION.INI; a record that does not parse is one line on standard error and in
 // the trace, and the station goes on as without one. True when the record asks for UT.
 bool StartNetworkReports();
+// True when the record read at start says echo_log = yes.
+bool RecordAsksEchoLog();
 // After the monthly reports of the hour just written: the upload file and colorgramme of
 // the same months, handed to the upload when the record has an FTP account.
 void RebuildNetworkReports(const StationState& state);

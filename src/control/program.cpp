@@ -9,6 +9,7 @@
 #include <sstream>
 #include <string>
 
+#include "control/echo_logging.h"
 #include "control/lifecycle.h"
 #include "control/network_reports.h"
 #include "control/program_options.h"
@@ -111,6 +112,7 @@ int RunProgram(int argc, char** argv) {
   // The command line's --utc holds whatever the station record says.
   const bool record_asks_utc = StartNetworkReports();
   if (options->utc || record_asks_utc) SetClockZone(ClockZone::Universal);
+  StartEchoLog(options->echo_log || RecordAsksEchoLog());
 
   static StationState state;
   StartStation(state);

@@ -117,6 +117,9 @@ constexpr std::array OptionTable{
               .help = "count in UT (universal time) instead of local time: hours,\n"
                       "day files, reports; --start stays local time",
               .store = [](CommandLine& line, const std::string&) { return SetFlag(line.options.utc); }},
+    OptionRow{.name = "--echo-log",
+              .help = "keep DDMMYYYY.csv beside each day file: a line per echo",
+              .store = [](CommandLine& line, const std::string&) { return SetFlag(line.options.echo_log); }},
     OptionRow{.name = "--trace",
               .value_name = "FILE",
               .help = "write one line per platform event to FILE",

@@ -13,6 +13,7 @@ struct ProgramOptions {
   std::string script_path;                // --script FILE (headless)
   std::optional<std::time_t> start_time;  // --start YYYY-MM-DDTHH:MM:SS, local time
   bool utc = false;                       // --utc: the station counts in UT
+  bool echo_log = false;                  // --echo-log: a CSV line per echo counted
   std::string trace_path;                 // --trace FILE
   std::array<std::string, 4> com_sources;   // --com N=SOURCE; empty: the port's serial device
   int scale = 0;                          // --scale N (window)

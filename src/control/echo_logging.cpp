@@ -1,0 +1,101 @@
+#include "control/echo_logging.h"
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "files/day_file.h"
+#include "files/echo_log.h"
+#include "files/safe_file_write.h"
+#include "machine/backend.h"
+#include "machine/clock.h"
+#include "machine/trace.h"
+
+namespace quarne {
+
+namespace {
+
+// Room for the echoes of an hour far livelier than any sky: counting one never allocates.
+constexpr std::size_t RunningHourCapacity = 8192;
+
+struct EchoLogState {
+  bool on = false;
+  std::string day_stamp;            // the day `text` is the log of; empty before the first hour start
+  std::string text;                 // the whole log as it is written
+  bool file_behind = false;         // the last rewrite of `text` failed
+  std::vector<EchoRecord> running;  // counted since the last rewrite
+};
+
+EchoLogState& Log() {
+  static EchoLogState log;
+  return log;
+}
+
+// The log is the observer's, not the count: a file that cannot be written is said,
+// and the station goes on counting.
+void Tell(const FileWriteOutcome& outcome) {
+  if (outcome.written) return;
+  const std::string line = "echo log not written: " + outcome.message;
+  std::fprintf(stderr, "quarne: %s\n", line.c_str());
+  TraceEvent(line);
+}
+
+void Keep(EchoLogState& log, std::string_view day_stamp, ResumedEchoLog resumed) {
+  Tell(resumed.written);
+  log.day_stamp = std::string(day_stamp);
+  log.text = std::move(resumed.text);
+  log.file_behind = !resumed.written.written;
+}
+
+}  // namespace
+
+void StartEchoLog(bool on) {
+  EchoLogState& log = Log();
+  log = EchoLogState{};
+  log.on = on;
+  if (on) log.running.reserve(RunningHourCapacity);
+  Tell(SettleLastDayEchoLog());
+}
+
+bool EchoLogOn() { return Log().on; }
+
+void StartEchoLogHour(const StationState& state) {
+  EchoLogState& log = Log();
+  log.running.clear();
+  if (!log.on || log.day_stamp == state.DayStamp.view()) return;
+  Keep(log, state.DayStamp.view(), ResumeEchoLog(state.DayStamp.view(), ReadDayCounts(state.HourCountFile.view())));
+}
+
+void LogEcho(const StationState& state) {
+  EchoLogState& log = Log();
+  if (!log.on) return;
+  log.running.push_back({Backend().WallClock(), state.Flux, state.Dispersion, state.SampleMax, state.Threshold});
+}
+
+void WriteEchoLog(const StationState& state) {
+  EchoLogState& log = Log();
+  if (!log.on || log.day_stamp != state.DayStamp.view()) return;
+  if (log.running.empty() && !log.file_behind) return;
+  for (const EchoRecord& echo : log.running) AppendEchoLine(log.text, echo, CurrentClockZone());
+  log.running.clear();
+  const FileWriteOutcome outcome = ReplaceFileReporting(EchoLogName(log.day_stamp), log.text);
+  Tell(outcome);
+  log.file_behind = !outcome.written;
+}
+
+void WriteEchoLogAtExit(const StationState& state, bool always_write) {
+  if (ExitWritesDayFile(state, always_write)) WriteEchoLog(state);
+}
+
+void ResetEchoLog(const StationState& state) {
+  EchoLogState& log = Log();
+  log.running.clear();
+  ResumedEchoLog fresh = StartEchoLogAfresh(state.DayStamp.view(), log.on);
+  if (log.on) {
+    Keep(log, state.DayStamp.view(), std::move(fresh));
+  } else {
+    Tell(fresh.written);
+  }
+}
+
+}  // namespace quarne
