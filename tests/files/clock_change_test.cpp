@@ -7,6 +7,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -64,6 +65,45 @@ TEST_F(ClockChange, ATakenNameIsNeverOverwrittenTheNextFreeNumberIsUsed) {
   EXPECT_EQ(Read("05012003-3.local"), day);
   Write("05012003.sta", DayFileBytes({{1, "2"}}));
   EXPECT_EQ(SetAsideDayFile("05012003", ClockZone::Universal), "05012003.ut") << "each clock has its names";
+}
+
+TEST_F(ClockChange, TheDaysEchoLogGoesWithItsDayFileUnderTheSameName) {
+  const std::string day = DayFileBytes({{7, "2"}});
+  const std::string log = "time,flux,dispersion,peak,threshold\r\n2003-01-05 07:10:00.50,130,12,190,10\r\n";
+  const struct {
+    const char* what;
+    std::vector<std::string> taken;
+    std::string name;
+  } cases[] = {
+      {"free names", {}, "05012003.local"},
+      {"the day file's name taken", {"05012003.local"}, "05012003-2.local"},
+      {"only the log's name taken", {"05012003.local.csv"}, "05012003-2.local"},
+      // A stop between the two renames: the log went first, the day file follows it.
+      {"the log set aside, its day file not yet", {}, "05012003.local"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    for (const auto& entry : std::filesystem::directory_iterator(folder.path())) std::filesystem::remove(entry);
+    for (const std::string& taken : c.taken) Write(taken, "taken\r\n");
+    Write("05012003.sta", day);
+    if (std::string(c.what).starts_with("the log set aside")) {
+      Write("05012003.local.csv", log);
+    } else {
+      Write("05012003.csv", log);
+    }
+    EXPECT_EQ(SetAsideDayFile("05012003", ClockZone::Local), c.name);
+    EXPECT_EQ(Read(c.name), day);
+    EXPECT_EQ(Read(c.name + ".csv"), log);
+    EXPECT_FALSE(Exists("05012003.csv"));
+    for (const std::string& taken : c.taken) EXPECT_EQ(Read(taken), "taken\r\n") << taken;
+  }
+}
+
+TEST_F(ClockChange, AnEchoLogBesideADayWithNothingCountedStays) {
+  Write("05012003.sta", FreshDayFileContent());
+  Write("05012003.csv", "time,flux,dispersion,peak,threshold\r\n");
+  EXPECT_EQ(SetAsideDayFile("05012003", ClockZone::Local), std::nullopt);
+  EXPECT_EQ(Files(), (std::vector<std::string>{"05012003.csv", "05012003.sta"}));
 }
 
 TEST_F(ClockChange, NothingIsSetAsideWithoutADayFileOrForADayWithNothingCounted) {
