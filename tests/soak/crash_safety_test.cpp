@@ -4,11 +4,7 @@
 
 #include <gtest/gtest.h>
 
-#include <signal.h>
-#include <poll.h>
-#include <sys/inotify.h>
 #include <sys/wait.h>
-#include <unistd.h>
 
 #include <chrono>
 #include <cstdio>
@@ -16,9 +12,9 @@
 #include <map>
 #include <random>
 #include <string>
-#include <thread>
 #include <vector>
 
+#include "support/killed_runs.h"
 #include "support/test_support.h"
 
 namespace quarne {
@@ -39,63 +35,20 @@ void PrepareStation(const std::filesystem::path& folder) {
 }
 
 pid_t StartStation(const std::filesystem::path& folder, const char* start) {
-  const pid_t child = fork();
-  if (child == 0) {
-    if (chdir(folder.c_str()) != 0) _exit(126);
-    std::freopen("/dev/null", "w", stdout);
-    std::freopen("/dev/null", "w", stderr);
-    execl(QUARNE_BINARY, QUARNE_BINARY, "--headless", "--start", start, "--com", "1=sim:seed=12,echoes=600",
-          "--script", "script", static_cast<char*>(nullptr));
-    _exit(127);
-  }
-  return child;
+  return testing::StartQuarneChild(folder, {"--headless", "--start", start, "--com", "1=sim:seed=12,echoes=600",
+                                            "--script", "script"});
 }
 
-// The status of a child that ended, and whether a kill ended it.
-bool Killed(int status) { return WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL; }
-
-int WaitFor(pid_t child) {
-  int status = 0;
-  waitpid(child, &status, 0);
-  return status;
-}
+int WaitFor(pid_t child) { return testing::WaitForChild(child); }
 
 // Kills the station when the `nth` temporary of a rewrite appears in its folder;
 // true when the kill ended it.
 bool KillAtRewrite(const std::filesystem::path& folder, int nth) {
-  const int watch = inotify_init1(IN_CLOEXEC);
-  EXPECT_GE(watch, 0);
-  EXPECT_GE(inotify_add_watch(watch, folder.c_str(), IN_CREATE), 0);
-  const pid_t child = StartStation(folder, Start);
-  int seen = 0, status = 0;
-  bool ended = false;
-  alignas(inotify_event) char buffer[4096];
-  while (seen < nth) {
-    pollfd ready{watch, POLLIN, 0};
-    if (poll(&ready, 1, 50) == 0) {
-      ended = waitpid(child, &status, WNOHANG) == child;
-      if (ended) break;  // it ended before that rewrite
-      continue;
-    }
-    const ssize_t length = read(watch, buffer, sizeof buffer);
-    if (length <= 0) break;
-    for (char* at = buffer; at < buffer + length;) {
-      const auto* event = reinterpret_cast<const inotify_event*>(at);
-      if (event->len > 0 && std::string(event->name).ends_with(".tmp") && ++seen == nth) kill(child, SIGKILL);
-      at += sizeof(inotify_event) + event->len;
-    }
-  }
-  close(watch);
-  if (ended) return false;
-  kill(child, SIGKILL);
-  return Killed(WaitFor(child));
+  return testing::KillAtRewrite(folder, nth, [&] { return StartStation(folder, Start); });
 }
 
 bool KillAfter(const std::filesystem::path& folder, std::chrono::microseconds delay) {
-  const pid_t child = StartStation(folder, Start);
-  std::this_thread::sleep_for(delay);
-  kill(child, SIGKILL);
-  return Killed(WaitFor(child));
+  return testing::KillAfter(delay, [&] { return StartStation(folder, Start); });
 }
 
 // Each hour's count text of the day files there are.
