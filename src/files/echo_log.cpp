@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <optional>
+#include <string>
 
 #include "files/day_file.h"
 #include "files/text_file_reader.h"
@@ -21,21 +22,22 @@ bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
 bool IsDayStamp(std::string_view stamp) { return stamp.size() == 8 && std::all_of(stamp.begin(), stamp.end(), IsDigit); }
 
-// Each echo line of `log` in turn, without its line end, to `take`; false from
-// `take` stops the walk.
+// Each echo line of `log` in turn, without its line end and any stray CR, to
+// `take`; false from `take` stops the walk.
 template <typename Take>
 void ForEachEchoLine(std::string_view log, Take take) {
   bool first = true;
+  std::string line;
   for (std::size_t start = 0; start < log.size();) {
     const std::size_t end = log.find('\n', start);
     if (end == std::string_view::npos) return;  // cut short: no line
-    std::string_view line = log.substr(start, end - start);
+    line.assign(log.substr(start, end - start));
     start = end + 1;
-    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+    std::erase(line, '\r');
     const bool header = first && !(!line.empty() && IsDigit(line.front()));
     first = false;
     if (line.empty() || header) continue;
-    if (!take(line)) return;
+    if (!take(std::string_view(line))) return;
   }
 }
 
