@@ -80,6 +80,9 @@ TEST(SettledEchoLog, NoMoreLinesThanTheDayFileCountsTheFirstOnesKept) {
       {"no header", CrLfLines({echoes[0], echoes[1]}), 2, {{9, "5"}}, {echoes[0], echoes[1]}},
       {"another header", CrLfLines({"\xEF\xBB\xBFtime;flux", echoes[0]}), 1, {{9, "1"}}, {echoes[0]}},
       {"a last line cut short", CrLfLines({Header, echoes[0]}) + "2003-01-05 09:4", 1, {{9, "5"}}, {echoes[0]}},
+      {"a stray CR inside a line", Header + "\r\n" + echoes[0] + "\r\r\n" + echoes[1].substr(0, 5) + "\r" +
+                                       echoes[1].substr(5) + "\r\n",
+       2, {{9, "5"}}, {echoes[0], echoes[1]}},
       {"empty file", "", 0, {{9, "5"}}, {}},
   };
   for (const auto& c : cases) {

@@ -1,0 +1,34 @@
+// What counting an echo costs the echo log: its record added to the running hour's,
+// with no file touched (the hour's 1000 echoes, then the hour start that drops them).
+
+#include <benchmark/benchmark.h>
+
+#include "control/echo_logging.h"
+#include "host/headless_driver.h"
+#include "machine/backend.h"
+#include "station/station_state.h"
+
+namespace quarne {
+namespace {
+
+constexpr int EchoesPerHour = 1000;
+
+void BM_LogEcho(benchmark::State& bench) {
+  InstallBackend(MakeHeadlessBackend(HeadlessOptions{}));
+  StartEchoLog(true);
+  StationState state;  // no day open: the hour start only drops the records
+  state.Flux = 140;
+  state.Dispersion = 17;
+  state.SampleMax = 213;
+  state.Threshold = 10;
+  for (auto _ : bench) {
+    for (int echo = 0; echo < EchoesPerHour; ++echo) LogEcho(state);
+    StartEchoLogHour(state);
+  }
+  bench.SetItemsProcessed(bench.iterations() * EchoesPerHour);
+  StartEchoLog(false);
+}
+BENCHMARK(BM_LogEcho)->Unit(benchmark::kMicrosecond);
+
+}  // namespace
+}  // namespace quarne
