@@ -100,6 +100,10 @@ int RunProgram(int argc, char** argv) {
     std::fputs(ProgramUsage().c_str(), stdout);
     return 0;
   }
+  if (options->version) {
+    std::fputs(ProgramVersion().c_str(), stdout);
+    return 0;
+  }
   if (options->list_audio) return ListAudioCaptureDevices();
 
   auto script = ReadScript(options->script_path);

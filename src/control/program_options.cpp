@@ -8,6 +8,7 @@
 #include <utility>
 
 #include "boxes/serial_backends.h"
+#include "build_version.h"
 
 namespace quarne {
 
@@ -150,6 +151,9 @@ constexpr std::array OptionTable{
               .help = "take each sample one register read at a time, as the hardware is read",
               .store = [](CommandLine& line, const std::string&) { return SetFlag(line.options.per_read_samples); },
               .hidden = true},
+    OptionRow{.name = "--version",
+              .help = "show the version and the commit it was built from, and exit",
+              .store = [](CommandLine& line, const std::string&) { return SetFlag(line.options.version); }},
     OptionRow{.name = "--help",
               .short_name = "-h",
               .help = "show this help and exit",
@@ -261,6 +265,10 @@ std::string ProgramUsage() {
          "\n"
          "Script commands: key NAME...  code N...  move X Y  press X Y  release\n"
          "                 buttons MASK  click X Y  shot FILE  close\n";
+}
+
+std::string ProgramVersion() {
+  return "quarne " + std::string(BuildVersion) + " (commit " + std::string(BuildCommit) + ")\n";
 }
 
 }  // namespace quarne

@@ -19,6 +19,7 @@ struct ProgramOptions {
   int scale = 0;                          // --scale N (window)
   bool list_audio = false;                // --list-audio
   bool help = false;                      // --help
+  bool version = false;                   // --version
   bool per_read_samples = false;          // --per-read (not in --help): samples read by read
 };
 
@@ -26,6 +27,8 @@ struct ProgramOptions {
 std::optional<ProgramOptions> ParseProgramOptions(int argc, char** argv, std::string& error);
 // The text of --help.
 std::string ProgramUsage();
+// The line --version prints: "quarne 5.1 (commit 4f945a8)".
+std::string ProgramVersion();
 
 // Exit status for a command line or script that does not parse, and for no display.
 constexpr int UsageExitStatus = 64;

@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <ostream>
+#include <regex>
 #include <string>
 #include <vector>
 
@@ -69,8 +70,17 @@ TEST(ProgramOptions, HelpListsTheOptionsAndExitsZero) {
   const ProgramRun run = RunQuarne({"--help"}, folder.path());
   EXPECT_EQ(run.exit_status, 0);
   for (const char* option : {"--headless", "--script", "--start", "--trace", "--com", "--simulate", "--scale",
-                             "--list-audio", "--help"})
+                             "--list-audio", "--version", "--help"})
     EXPECT_TRUE(Contains(run.out, option)) << option;
+}
+
+TEST(ProgramOptions, VersionPrintsTheVersionAndTheCommitAndExitsZero) {
+  TempFolder folder;
+  const ProgramRun run = RunQuarne({"--version"}, folder.path());
+  EXPECT_EQ(run.exit_status, 0);
+  EXPECT_TRUE(std::regex_match(run.out, std::regex("quarne 5\\.1 \\(commit [^ ()\n]+\\)\n"))) << run.out;
+  EXPECT_EQ(run.err, "");
+  EXPECT_FALSE(std::filesystem::exists(folder / "QNC.CFG")) << "--version starts no station";
 }
 
 struct BadCommandLine {
