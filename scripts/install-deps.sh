@@ -9,6 +9,8 @@ packages=(
   libsystemd-dev libcpp-httplib-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   console-data console-setup-linux
+  # The icon's PNG sizes, rendered from its SVG at build time; the .deb's dependencies.
+  librsvg2-bin dpkg-dev file
 )
 if [ "${1:-}" = "--tests" ]; then
   # The real-window tests: a virtual display, a robot for keys and clicks, screenshots.

@@ -1,0 +1,84 @@
+# What `cmake --install` puts in place, and the Debian package CPack builds from it
+# (`cpack -G DEB` in the build tree).
+
+include(GNUInstallDirs)
+set(CMAKE_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS
+    OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
+set(QUARNE_SYSTEMD_UNIT_DIR lib/systemd/system CACHE STRING "Folder of the systemd unit, under the prefix")
+set(QUARNE_PACKAGE_MAINTAINER "QUARNE developers <dev@quarne.invalid>" CACHE STRING
+    "The Debian package's maintainer, name <address>")
+
+find_program(QUARNE_GZIP gzip REQUIRED)
+find_program(QUARNE_RSVG_CONVERT rsvg-convert REQUIRED)
+
+# The manual page and the changelog gzipped as Debian ships them; -n keeps name and
+# time out, so every build of them is the same. The launcher's page is the station's.
+set(manual ${CMAKE_BINARY_DIR}/generated/man1)
+add_custom_command(
+  OUTPUT ${manual}/quarne.1.gz
+  COMMAND ${CMAKE_COMMAND} -E make_directory ${manual}
+  COMMAND sh -c "'${QUARNE_GZIP}' -9n < '${CMAKE_SOURCE_DIR}/docs/quarne.1' > '${manual}/quarne.1.gz'"
+  COMMAND ${CMAKE_COMMAND} -E create_symlink quarne.1.gz ${manual}/quarne-station.1.gz
+  DEPENDS docs/quarne.1
+  COMMENT "Compressing the manual page"
+  VERBATIM)
+set(changelog ${CMAKE_BINARY_DIR}/generated/changelog.gz)
+add_custom_command(
+  OUTPUT ${changelog}
+  COMMAND sh -c "'${QUARNE_GZIP}' -9n < '${CMAKE_SOURCE_DIR}/packaging/changelog' > '${changelog}'"
+  DEPENDS packaging/changelog
+  COMMENT "Compressing the changelog"
+  VERBATIM)
+
+# The icon's PNG sizes, rendered from its SVG.
+set(icons ${CMAKE_BINARY_DIR}/generated/icons)
+set(icon_sizes 48 128)
+set(icon_files "")
+foreach(size IN LISTS icon_sizes)
+  add_custom_command(
+    OUTPUT ${icons}/${size}x${size}/quarne.png
+    COMMAND ${CMAKE_COMMAND} -E make_directory ${icons}/${size}x${size}
+    COMMAND ${QUARNE_RSVG_CONVERT} --width ${size} --height ${size}
+            --output ${icons}/${size}x${size}/quarne.png ${CMAKE_SOURCE_DIR}/packaging/icons/quarne.svg
+    DEPENDS packaging/icons/quarne.svg
+    COMMENT "Rendering the ${size}x${size} icon"
+    VERBATIM)
+  list(APPEND icon_files ${icons}/${size}x${size}/quarne.png)
+endforeach()
+add_custom_target(quarne_installed_files ALL DEPENDS ${manual}/quarne.1.gz ${changelog} ${icon_files})
+
+install(TARGETS quarne RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+install(PROGRAMS packaging/quarne-station DESTINATION ${CMAKE_INSTALL_BINDIR})
+install(FILES ${manual}/quarne.1.gz ${manual}/quarne-station.1.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+install(FILES packaging/quarne.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
+install(FILES packaging/icons/quarne.svg DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/scalable/apps)
+foreach(size IN LISTS icon_sizes)
+  install(FILES ${icons}/${size}x${size}/quarne.png
+          DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/${size}x${size}/apps)
+endforeach()
+install(FILES packaging/systemd/quarne@.service DESTINATION ${QUARNE_SYSTEMD_UNIT_DIR})
+install(FILES README.md packaging/copyright ${changelog} DESTINATION ${CMAKE_INSTALL_DOCDIR})
+# The picture the README shows, where its link finds it.
+install(FILES docs/colorgramme-simulated-month.png DESTINATION ${CMAKE_INSTALL_DOCDIR}/docs)
+
+set(CPACK_GENERATOR DEB)
+set(CPACK_PACKAGE_NAME quarne)
+set(CPACK_PACKAGE_VENDOR "QUARNE developers")
+set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
+set(CPACK_STRIP_FILES ON)
+set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
+set(CPACK_DEBIAN_PACKAGE_MAINTAINER "${QUARNE_PACKAGE_MAINTAINER}")
+set(CPACK_DEBIAN_PACKAGE_SECTION science)
+set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
+set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+set(CPACK_DEBIAN_PACKAGE_DESCRIPTION "radio meteor observing station
+QUARNE listens to a receiver tuned to a distant transmitter and counts the
+meteor echoes it hears, through a small interface box on a serial port or
+through the sound card. It keeps the count of every hour in one text file per
+day, draws the day as a 24-bar chart, records raw samples on request, and
+rebuilds the monthly report in the RMOB bulletin layout at every change of
+hour. With a station record it also writes the RMOB network's upload file and
+colorgramme, and uploads them by FTP.
+
+It runs in a window, from the desktop menu, or unattended as a systemd service.")
+include(CPack)
