@@ -21,6 +21,8 @@ if [ "${1:-}" = "--tests" ]; then
   packages+=(python3-pyftpdlib)
   # The status page's test: a real browser, headless.
   packages+=(chromium)
+  # The installed files and the .deb checked as Debian checks them.
+  packages+=(lintian mandoc groff-base man-db desktop-file-utils systemd)
 fi
 
 missing=()

@@ -1,0 +1,44 @@
+#!/usr/bin/env bash
+# The Debian package as `cpack -G DEB` makes it from the build tree: lintian finds no
+# error in it; it holds exactly the install's files under /usr, the binary stripped;
+# its control file has the project's version, section and priority, dependencies that
+# dpkg-shlibdeps computed, and no maintainer scripts.
+# Usage: deb_package_test.sh PATH_TO_QUARNE BUILD_DIR SOURCE_DIR VERSION
+. "$(dirname "$0")/common.sh"
+need_tools cpack dpkg-deb dpkg-shlibdeps lintian file
+
+. "$(dirname "$0")/package.sh"
+deb=$(build_package)
+
+dpkg-deb -c "$deb" | awk '$1 !~ /^d/ { print $6 }' | sed 's|^\./usr/||' | LC_ALL=C sort >"$work/contents"
+diff -u <(expected_files) "$work/contents" >"$work/contents.diff" ||
+  { cat "$work/contents.diff" >&2; fail "the package's files differ from the expected list (- expected, + packaged)"; }
+dpkg-deb -c "$deb" | awk '{ print $2 }' | sort -u | grep -vx 'root/root' &&
+  fail "the package holds files not owned by root"
+
+field() { dpkg-deb -f "$deb" "$1"; }
+[ "$(field Package)" = quarne ] || fail "Package: $(field Package)"
+[ "$(field Version)" = "$version" ] || fail "Version: $(field Version), not $version"
+[ "$(field Section)" = science ] || fail "Section: $(field Section)"
+[ "$(field Priority)" = optional ] || fail "Priority: $(field Priority)"
+[ "$(field Architecture)" = "$(dpkg --print-architecture)" ] || fail "Architecture: $(field Architecture)"
+for library in libc6 libstdc++6 libsdl2-2.0-0 libpng16-16 libcurl4; do
+  [[ ", $(field Depends)" == *", $library (>= "* ]] ||
+    fail "Depends has no versioned $library, as dpkg-shlibdeps gives it: $(field Depends)"
+done
+[ "$(field Description | wc -l)" -ge 4 ] || fail "the description has no long part: $(field Description)"
+
+dpkg-deb -e "$deb" "$work/control"
+extra=$(ls "$work/control" | grep -vxE 'control|md5sums' || true)
+[ -z "$extra" ] || fail "the package has maintainer scripts or other control files: $extra"
+
+dpkg-deb -x "$deb" "$work/root"
+file -b "$work/root/usr/bin/quarne" | grep -q ', stripped' || fail "usr/bin/quarne is not stripped: $(file -b "$work/root/usr/bin/quarne")"
+
+# Exit status 2: a tag at error level; 1: lintian itself failed.
+status=0
+lintian --display-info --pedantic --fail-on error "$deb" >"$work/lintian.txt" 2>&1 || status=$?
+grep -v '^running with root privileges' "$work/lintian.txt" | sed 's/^/lintian: /' || true
+[ "$status" -eq 0 ] || fail "lintian exits $status"
+
+echo "deb_package_test: passed"
