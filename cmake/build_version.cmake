@@ -1,5 +1,6 @@
 # generated/build_version.h: the version and the commit --version prints. The commit is
-# read at configure time; a new commit configures again, so it never lags behind HEAD.
+# read at configure time and a new commit configures again; only the -dirty mark of
+# files changed since then waits for the next configure.
 
 set(QUARNE_BUILD_COMMIT unknown)
 find_package(Git QUIET)

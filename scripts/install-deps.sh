@@ -9,7 +9,8 @@ packages=(
   libsystemd-dev libcpp-httplib-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   console-data console-setup-linux
-  # The icon's PNG sizes, rendered from its SVG at build time; the .deb's dependencies.
+  # The icon's PNG sizes, rendered from its SVG at build time; the .deb's dependencies,
+  # which dpkg-shlibdeps reads from the programs that file finds.
   librsvg2-bin dpkg-dev file
 )
 if [ "${1:-}" = "--tests" ]; then
