@@ -28,6 +28,7 @@ constexpr std::size_t MostQuotedCharacters = 40;
 constexpr std::size_t MostHostCharacters = 253;
 constexpr double LowestFrequencyHz = 1e6;
 constexpr int LowestPort = 1, HighestPort = 65535;
+constexpr int MostSilenceHours = 720;
 constexpr mode_t GroupAndOthers = 077;
 constexpr std::string_view Blanks = " \t";
 
@@ -221,6 +222,40 @@ Problem TakeFtpFolder(std::string_view value, Taken& taken) {
   return {};
 }
 
+// A whole number from `lowest` to `highest`, digits only.
+std::optional<int> WholeNumberOf(std::string_view text, int lowest, int highest) {
+  int number = 0;
+  if (text.empty() || text.size() > 5 || !AllOf(text, IsDigit)) return std::nullopt;
+  std::from_chars(text.data(), text.data() + text.size(), number);
+  if (number < lowest || number > highest) return std::nullopt;
+  return number;
+}
+
+Problem TakeLanguage(std::string_view value, Taken& taken) {
+  if (SameLetters(value, "fr")) {
+    taken.record.language = "FR";
+  } else if (SameLetters(value, "en")) {
+    taken.record.language = "GB";
+  } else {
+    return "language " + Quoted(value) + " is neither fr nor en (write language = fr for French, language = en "
+           "for English)";
+  }
+  return {};
+}
+
+Problem TakeComPort(std::string_view value, Taken& taken) {
+  taken.record.port = WholeNumberOf(value, 1, 4);
+  if (taken.record.port) return {};
+  return "port " + Quoted(value) + " is not a COM port from 1 to 4 (write port = 1 for COM1)";
+}
+
+Problem TakeSilenceHours(std::string_view value, Taken& taken) {
+  taken.record.silence_hours = WholeNumberOf(value, 0, MostSilenceHours);
+  if (taken.record.silence_hours) return {};
+  return "silence_hours " + Quoted(value) + " is not a whole number of hours from 0 to " +
+         std::to_string(MostSilenceHours) + " (write e.g. silence_hours = 3, or 0 for never)";
+}
+
 Problem TakeLongitude(std::string_view value, Taken& taken) {
   return TakeDegrees(value, taken.record.longitude, "longitude", 180, "east", "-0.5792 for 0.5792 W");
 }
@@ -257,7 +292,7 @@ Problem TakePasswordFile(std::string_view value, Taken& taken) {
   return {};
 }
 
-constexpr std::array<KeyRule, 20> KeyRules{{
+constexpr std::array<KeyRule, 23> KeyRules{{
     {"observer", TakeObserver, true},
     {"country", TakeText<&StationRecord::country>},
     {"city", TakeText<&StationRecord::city>},
@@ -278,6 +313,9 @@ constexpr std::array<KeyRule, 20> KeyRules{{
     {"ftp_password", TakeFtpPassword},
     {"ftp_password_file", TakePasswordFile},
     {"ftp_folder", TakeFtpFolder},
+    {"language", TakeLanguage},
+    {"port", TakeComPort},
+    {"silence_hours", TakeSilenceHours},
 }};
 
 const KeyRule* RuleOf(std::string_view key) {

@@ -6,7 +6,8 @@
 //
 // The keys: observer country city longitude latitude frequency antenna azimuth
 // elevation preamplifier receiver method remarks utc echo_log ftp_host ftp_user
-// ftp_password ftp_password_file ftp_folder, exact names, each at most once. A key with an empty
+// ftp_password ftp_password_file ftp_folder language port silence_hours, exact names,
+// each at most once. A key with an empty
 // value counts as not written, except `observer`, which may not be empty. Further:
 //   observer     1 to 40 letters, digits, "_" or "-" (it names the upload file)
 //   longitude    decimal degrees -180..180, east positive
@@ -19,6 +20,9 @@
 //                brackets in FtpAccount::host, so that host + ":" + port is the address;
 //                it needs ftp_user and observer
 //   ftp_folder   no ".." between its slashes or backslashes
+//   language     fr or en, in any case (kept as QNC.CFG writes it, FR or GB)
+//   port         the COM port's number, 1 to 4
+//   silence_hours  a whole number of hours from 0 (never) to 720
 // Every value is printable ASCII: no control character, no byte above 126; the file
 // is at most 64 KiB.
 // With ftp_host, the password comes from ftp_password, or from the first line of the

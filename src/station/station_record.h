@@ -1,7 +1,7 @@
 #pragma once
 // The station record (STATION.INI): who and where the station is for the network,
-// which clock it counts in, whether it keeps an echo log, and where its reports are
-// uploaded.
+// which clock it counts in, whether it keeps an echo log, where its reports are
+// uploaded, and how it starts unattended.
 
 #include <optional>
 #include <string>
@@ -27,6 +27,11 @@ struct StationRecord {
   std::optional<bool> utc;          // none: the record does not say
   std::optional<bool> echo_log;     // a CSV line per echo (files/echo_log.h); none: not said
   FtpAccount ftp;
+  // For a station that starts with nobody at the keyboard: the answers to the first
+  // use's questions, and how long a silence while the signal is there is worth a line.
+  std::string language;               // "FR" or "GB", as QNC.CFG holds it; empty: not said
+  std::optional<int> port;            // COM 1 to 4
+  std::optional<int> silence_hours;   // 0: never
 };
 
 }  // namespace quarne

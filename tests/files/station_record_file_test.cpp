@@ -183,7 +183,8 @@ TEST_F(StationRecordFile, EachRefusedLineNamedWithWhatToWrite) {
   };
   const std::string keys =
       "observer, country, city, longitude, latitude, frequency, antenna, azimuth, elevation, preamplifier, "
-      "receiver, method, remarks, utc, echo_log, ftp_host, ftp_user, ftp_password, ftp_password_file, ftp_folder";
+      "receiver, method, remarks, utc, echo_log, ftp_host, ftp_user, ftp_password, ftp_password_file, ftp_folder, "
+      "language, port, silence_hours";
   const std::string host_advice =
       " is not a host with an optional port (write e.g. ftp_host = ftp.example.org, ftp.example.org:2121, "
       "192.0.2.7 or [2001:db8::7]:21, without ftp://)";
@@ -287,6 +288,53 @@ TEST_F(StationRecordFile, EachRefusedLineNamedWithWhatToWrite) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.record);
     EXPECT_EQ(ErrorOf(c.record), c.error);
+  }
+}
+
+TEST_F(StationRecordFile, TheAnswersOfAnUnattendedStart) {
+  struct Case {
+    std::string lines;
+    std::string language;
+    std::optional<int> port;
+    std::optional<int> silence_hours;
+  };
+  const Case cases[] = {
+      {"language = fr\nport = 1\n", "FR", 1, std::nullopt},
+      {"language = EN\nport = 4\nsilence_hours = 0\n", "GB", 4, 0},
+      {"language = En\nsilence_hours = 720\n", "GB", std::nullopt, 720},
+      {"language =\nport =\nsilence_hours =\n", "", std::nullopt, std::nullopt},
+      {"city = Lyon\n", "", std::nullopt, std::nullopt},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.lines);
+    const StationRecord record = RecordOf(c.lines);
+    EXPECT_EQ(record.language, c.language);
+    EXPECT_EQ(record.port, c.port);
+    EXPECT_EQ(record.silence_hours, c.silence_hours);
+  }
+}
+
+TEST_F(StationRecordFile, RefusedAnswersSayWhatToWrite) {
+  const std::string language_advice = " is neither fr nor en (write language = fr for French, language = en for English)";
+  const std::string port_advice = " is not a COM port from 1 to 4 (write port = 1 for COM1)";
+  const std::string hours_advice =
+      " is not a whole number of hours from 0 to 720 (write e.g. silence_hours = 3, or 0 for never)";
+  const std::pair<std::string, std::string> cases[] = {
+      {"language = de\n", "STATION.INI line 1: language \"de\"" + language_advice},
+      {"language = GB\n", "STATION.INI line 1: language \"GB\"" + language_advice},
+      {"language = french\n", "STATION.INI line 1: language \"french\"" + language_advice},
+      {"port = 0\n", "STATION.INI line 1: port \"0\"" + port_advice},
+      {"port = 5\n", "STATION.INI line 1: port \"5\"" + port_advice},
+      {"port = COM1\n", "STATION.INI line 1: port \"COM1\"" + port_advice},
+      {"port = -1\n", "STATION.INI line 1: port \"-1\"" + port_advice},
+      {"city = Lyon\nsilence_hours = 721\n", "STATION.INI line 2: silence_hours \"721\"" + hours_advice},
+      {"silence_hours = 2.5\n", "STATION.INI line 1: silence_hours \"2.5\"" + hours_advice},
+      {"silence_hours = 99999999999\n", "STATION.INI line 1: silence_hours \"99999999999\"" + hours_advice},
+      {"port = 1\nport = 2\n", "STATION.INI line 2: port is given again (first on line 1): keep one"},
+  };
+  for (const auto& [record, error] : cases) {
+    SCOPED_TRACE(record);
+    EXPECT_EQ(ErrorOf(record), error);
   }
 }
 
