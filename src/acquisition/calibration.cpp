@@ -72,4 +72,11 @@ bool CalibrationSearchDone(const StationState& state) {
   return state.FineAdjust && state.CalibrationLevel > FineEntryLimit && state.CalibrationLevel < StopBandTop;
 }
 
+CalibrationFailure CalibrationFailureOf(const StationState& state) {
+  if (!(state.SamplingCount <= HighestCalibratedCount)) return CalibrationFailure::DamagedCount;
+  if (state.SamplingCount < 0.0) return CalibrationFailure::TooStrong;
+  if (state.CalibrationLevel <= WeakSignalLevel) return CalibrationFailure::NoSignal;
+  return CalibrationFailure::TooWeak;
+}
+
 }  // namespace quarne

@@ -24,4 +24,10 @@ bool AdjustSamplingCount(StationState& state);
 // Fine adjustment and the level between 130 and 135.
 bool CalibrationSearchDone(const StationState& state);
 
+// Why a calibration failed, read from the state it left: hardly a pulse at a count
+// that hears any box; a level that stays low up to the hard limit; a level too high
+// even at the fewest readings; or a stored count that no search gives.
+enum class CalibrationFailure { NoSignal, TooWeak, TooStrong, DamagedCount };
+CalibrationFailure CalibrationFailureOf(const StationState& state);
+
 }  // namespace quarne

@@ -1,0 +1,57 @@
+// Why a calibration search failed, read from the state the search itself left.
+
+#include <gtest/gtest.h>
+
+#include <ostream>
+
+#include "acquisition/calibration.h"
+
+namespace quarne {
+namespace {
+
+// The search fed one sample value until it ends; false when it never fails.
+bool SearchFails(StationState& state, std::int16_t sample) {
+  StartCalibrationSearch(state);
+  for (int window = 0; window < 100000; ++window) {
+    while (!CalibrationWindowComplete(state)) AddCalibrationSample(state, sample);
+    if (!AdjustSamplingCount(state)) return true;
+    if (CalibrationSearchDone(state)) return false;
+  }
+  return false;
+}
+
+struct FailureCase {
+  const char* name;
+  std::int16_t sample;
+  CalibrationFailure cause;
+};
+void PrintTo(const FailureCase& c, std::ostream* os) { *os << c.name; }
+
+class FailedSearch : public ::testing::TestWithParam<FailureCase> {};
+
+TEST_P(FailedSearch, NamesItsCause) {
+  StationState state;
+  ASSERT_TRUE(SearchFails(state, GetParam().sample));
+  EXPECT_EQ(CalibrationFailureOf(state), GetParam().cause);
+}
+
+INSTANTIATE_TEST_SUITE_P(Samples, FailedSearch,
+                         ::testing::Values(FailureCase{"NothingOnThePort", 0, CalibrationFailure::NoSignal},
+                                           FailureCase{"AFewPulses", 5, CalibrationFailure::NoSignal},
+                                           FailureCase{"AFaintSignal", 40, CalibrationFailure::TooWeak},
+                                           FailureCase{"ASaturatedSignal", 255, CalibrationFailure::TooStrong}),
+                         [](const auto& test) { return std::string(test.param.name); });
+
+TEST(CalibrationFailureCause, AStoredCountNoSearchGivesIsADamagedOne) {
+  for (const double count : {HighestCalibratedCount + 1.0, 1e20}) {
+    StationState state;
+    state.SamplingCount = count;
+    EXPECT_EQ(CalibrationFailureOf(state), CalibrationFailure::DamagedCount) << count;
+  }
+  StationState state;
+  ASSERT_TRUE(SearchFails(state, 0));
+  EXPECT_LE(state.SamplingCount, HighestCalibratedCount) << "a failed search is never taken for a damaged count";
+}
+
+}  // namespace
+}  // namespace quarne
