@@ -64,6 +64,15 @@ bool StoreText(std::string& field, const std::string& value) {
   return true;
 }
 
+// "fr" or "en" in any case, kept as QNC.CFG writes the language.
+bool StoreLanguage(std::string& field, const std::string& value) {
+  std::string lower;
+  for (const char c : value) lower += static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
+  if (lower != "fr" && lower != "en") return false;
+  field = lower == "fr" ? "FR" : "GB";
+  return true;
+}
+
 bool StoreWholeNumber(int& field, const std::string& value, int lowest, int highest) {
   const auto number = WholeNumber(value, lowest, highest);
   if (number) field = *number;
@@ -100,6 +109,18 @@ constexpr std::array OptionTable{
     OptionRow{.name = "--headless",
               .help = "run without a window: screen in memory, virtual time",
               .store = [](CommandLine& line, const std::string&) { return SetFlag(line.options.headless); }},
+    OptionRow{.name = "--service",
+              .help = "run as a service: real time, no window, nobody at the keyboard;\n"
+                      "a log on standard error, systemd's notify and watchdog",
+              .store = [](CommandLine& line, const std::string&) {
+                line.options.unattended = true;
+                return SetFlag(line.options.service);
+              }},
+    OptionRow{.name = "--unattended",
+              .help = "the service's behaviour with any backend: no questions, failed\n"
+                      "calibrations tried again, the log",
+              .store = [](CommandLine& line, const std::string&) { return SetFlag(line.options.unattended); },
+              .hidden = true},
     OptionRow{.name = "--script",
               .value_name = "FILE",
               .help = "(headless) input events, one \"T command args...\" a line",
@@ -134,6 +155,20 @@ constexpr std::array OptionTable{
                       "audio[:...] or wav:FILE[,...]; default /dev/ttyS(N-1)",
               .needs = "N=SOURCE with N from 1 to 4",
               .store = StoreComSource},
+    OptionRow{.name = "--language",
+              .value_name = "fr|en",
+              .help = "the answer to the language question of a first use",
+              .needs = "fr or en",
+              .store = [](CommandLine& line, const std::string& language) {
+                return StoreLanguage(line.options.language, language);
+              }},
+    OptionRow{.name = "--port",
+              .value_name = "N",
+              .help = "the answer to the port question of a first use: COM N (1 to 4)",
+              .needs = "a COM port number from 1 to 4",
+              .store = [](CommandLine& line, const std::string& number) {
+                return StoreWholeNumber(line.options.port, number, 1, 4);
+              }},
     OptionRow{.name = "--simulate",
               .help = "the simulated interface box on every port without --com",
               .store = [](CommandLine& line, const std::string&) { return SetFlag(line.simulate); }},
@@ -246,6 +281,10 @@ std::optional<ProgramOptions> ParseProgramOptions(int argc, char** argv, std::st
   }
   if (line.simulate) SimulateThePortsWithoutCom(line);
   const ProgramOptions& options = line.options;
+  if (options.service && options.headless) {
+    error = "options --service and --headless exclude each other";
+    return std::nullopt;
+  }
   if (!options.headless && (!options.script_path.empty() || options.start_time)) {
     error = options.start_time ? "option --start needs --headless" : "option --script needs --headless";
     return std::nullopt;

@@ -10,6 +10,10 @@ namespace quarne {
 
 struct ProgramOptions {
   bool headless = false;
+  bool service = false;                   // --service: the service backend, and unattended
+  bool unattended = false;                // --service, or --unattended (not in --help): nobody at the keyboard
+  std::string language;                   // --language fr|en as QNC.CFG holds it, "FR" or "GB"; empty: not given
+  int port = 0;                           // --port N, COM 1 to 4; 0: not given
   std::string script_path;                // --script FILE (headless)
   std::optional<std::time_t> start_time;  // --start YYYY-MM-DDTHH:MM:SS, local time
   bool utc = false;                       // --utc: the station counts in UT
@@ -30,8 +34,10 @@ std::string ProgramUsage();
 // The line --version prints: "quarne 5.1 (commit 4f945a8)".
 std::string ProgramVersion();
 
-// Exit status for a command line or script that does not parse, and for no display.
+// Exit status for a command line or script that does not parse, for no display, and
+// for a configuration that needs an answer nobody is there to give (EX_CONFIG).
 constexpr int UsageExitStatus = 64;
 constexpr int NoDisplayExitStatus = 69;
+constexpr int ConfigExitStatus = 78;
 
 }  // namespace quarne

@@ -73,7 +73,14 @@ INSTANTIATE_TEST_SUITE_P(
         Refused{{"-x"}, "unknown option -x"},
         Refused{{"x"}, "unexpected argument x"},
         Refused{{"--script", "s.txt"}, "option --script needs --headless"},
-        Refused{{"--script", "s.txt", "--start", "2023-02-03T10:00:00"}, "option --start needs --headless"}));
+        Refused{{"--script", "s.txt", "--start", "2023-02-03T10:00:00"}, "option --start needs --headless"},
+        Refused{{"--service", "--headless"}, "options --service and --headless exclude each other"},
+        Refused{{"--headless", "--service"}, "options --service and --headless exclude each other"},
+        Refused{{"--service", "--script", "s.txt"}, "option --script needs --headless"},
+        Refused{{"--language", "de"}, "option --language needs fr or en, not \"de\""},
+        Refused{{"--language=french"}, "option --language needs fr or en, not \"french\""},
+        Refused{{"--port", "0"}, "option --port needs a COM port number from 1 to 4, not \"0\""},
+        Refused{{"--port=COM1"}, "option --port needs a COM port number from 1 to 4, not \"COM1\""}));
 
 TEST(ProgramOptions, InlineAndSeparateValuesAgree) {
   for (const auto& [option, value] : std::vector<std::pair<std::string, std::string>>{
@@ -140,7 +147,8 @@ TEST(ProgramOptions, EveryOptionInTheHelpTakesAValueExactlyWhenTheHelpShowsOne) 
   ASSERT_FALSE(entries.empty());
   for (const HelpEntry& entry : entries)
     for (const std::string& name : entry.names) {
-      const Parsed bare = Parse({"--headless", name});
+      // --service refuses --headless beside it; every other option takes it.
+      const Parsed bare = name == "--service" ? Parse({name}) : Parse({"--headless", name});
       if (entry.shows_value) {
         EXPECT_EQ(bare.error, "option " + name + " needs a value");
       } else {
@@ -150,6 +158,36 @@ TEST(ProgramOptions, EveryOptionInTheHelpTakesAValueExactlyWhenTheHelpShowsOne) 
         }
       }
     }
+}
+
+TEST(ProgramOptions, TheServiceIsUnattendedAndTheAnswersAreKeptAsTheConfigurationWritesThem) {
+  struct Case {
+    std::vector<std::string> args;
+    bool service, unattended;
+    std::string language;
+    int port;
+  };
+  const Case cases[] = {
+      {{}, false, false, "", 0},
+      {{"--service"}, true, true, "", 0},
+      {{"--headless", "--unattended"}, false, true, "", 0},
+      {{"--unattended"}, false, true, "", 0},
+      {{"--service", "--language", "fr", "--port", "2"}, true, true, "FR", 2},
+      {{"--language=EN", "--port=4"}, false, false, "GB", 4},
+      {{"--headless", "--language", "Fr", "--port", "1"}, false, false, "FR", 1},
+  };
+  for (const Case& c : cases) {
+    const Parsed parsed = Parse(c.args);
+    ASSERT_TRUE(parsed.options) << parsed.error;
+    EXPECT_EQ(parsed.options->service, c.service);
+    EXPECT_EQ(parsed.options->unattended, c.unattended);
+    EXPECT_EQ(parsed.options->language, c.language);
+    EXPECT_EQ(parsed.options->port, c.port);
+  }
+  const std::string usage = ProgramUsage();
+  for (const char* shown : {"  --service ", "  --language fr|en ", "  --port N "})
+    EXPECT_NE(usage.find(shown), std::string::npos) << shown;
+  EXPECT_EQ(usage.find("--unattended"), std::string::npos) << "for the tests, as --per-read";
 }
 
 TEST(ProgramOptions, UtcIsOffUnlessGivenAndLeavesTheStartInLocalTime) {
