@@ -6,6 +6,7 @@
 #include "control/hour_change.h"
 #include "control/network_reports.h"
 #include "control/sample_acquisition.h"
+#include "control/unattended.h"
 #include "files/day_file.h"
 #include "files/raw_recording.h"
 #include "machine/clock.h"
@@ -28,6 +29,8 @@ constexpr std::int16_t LowFluxBlocksBeforeRecalibration = 3;
 constexpr std::int16_t LowestFluxAfterRecalibration = ReferenceLevel * 3 / 4;
 
 void ReadClockHour(StationState& state) { state.ClockHour = GetTime().hour; }
+
+bool NoPulseInBlock(const StationState& state) { return state.FluxText == "0" && state.Midrange == 0; }
 
 void DrawAcquisitionLabels(const StationState& state) {
   DrawStatusLabel(state);
@@ -69,7 +72,7 @@ void ShowAcquisitionInProgress(const StationState& state) {
 bool FellBackAfterRecalibration(StationState& state) {
   if (state.RecalibrationWatchBlocks <= 0) return false;
   // A block with no pulse at all neither counts nor breaks a run of low ones.
-  if (state.FluxText == "0" && state.Midrange == 0) return false;
+  if (NoPulseInBlock(state)) return false;
   if (state.Flux >= LowestFluxAfterRecalibration) {
     state.LowFluxBlocks = 0;
     --state.RecalibrationWatchBlocks;
@@ -88,6 +91,7 @@ bool ClockPollDue(StationState& state) {
 
 void ChangeOfHour(StationState& state) {
   WriteHourCount(state);
+  NoteHourCounted(state);
   StartHour(state);
   state.EchoCount = 0;
 }
@@ -135,7 +139,9 @@ std::optional<AcquisitionOutcome> AcquisitionPass(StationState& state) {
 
 std::optional<AcquisitionOutcome> BlockEnd(StationState& state) {
   RawBlockEnd(state);
+  const std::int16_t echoes_before = state.EchoCount;
   AnalyseBlock(state);
+  NoteBlockEnd(state, {.echo_counted = state.EchoCount != echoes_before, .pulse_seen = !NoPulseInBlock(state)});
   if (state.RecalibrationRequest) {
     // SampleIndex stays at BlockLength: the calibration trace wraps at once.
     state.RecalibrationRequest = false;
@@ -153,7 +159,7 @@ std::optional<AcquisitionOutcome> BlockEnd(StationState& state) {
   if (state.ClockHour != state.CurrentHour) ChangeOfHour(state);
   ResetTrace(state);
   SetColor(Black);
-  if (state.FluxText == "0" && state.Midrange == 0) DrawSignalLostWarning(state);
+  if (NoPulseInBlock(state)) DrawSignalLostWarning(state);
   SetColor(LightGreen);
   return std::nullopt;
 }

@@ -3,6 +3,7 @@
 #include "acquisition/calibration.h"
 #include "acquisition/sampling.h"
 #include "files/config_file.h"
+#include "host/service_supervision.h"
 #include "machine/keyboard.h"
 #include "machine/orderly_end.h"
 #include "screen/calibration_screen.h"
@@ -60,6 +61,7 @@ CalibrationOutcome Search(StationState& state) {
       return CalibrationOutcome::Done;
     }
     if (AbortRequested(state)) return CalibrationOutcome::Aborted;
+    PetWatchdog();  // the search is progress too, however long it takes
   }
 }
 

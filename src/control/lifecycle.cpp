@@ -5,11 +5,14 @@
 #include "acquisition/calibration.h"
 #include "acquisition/sampling.h"
 #include "control/acquisition_loop.h"
+#include "control/calibration_retry.h"
 #include "control/calibration_run.h"
 #include "control/echo_logging.h"
 #include "control/hour_change.h"
 #include "control/network_reports.h"
 #include "control/exit_screen.h"
+#include "control/start_answers.h"
+#include "control/unattended.h"
 #include "files/config_file.h"
 #include "files/day_file.h"
 #include "files/raw_recording.h"
@@ -54,8 +57,10 @@ void WaitForKeyLeftPending() {
   }
 }
 
-// A failed calibration: the causes on screen, a key, then a fresh start.
-LifecycleStep InterfaceErrorPath(StationState& state) {
+// A failed calibration: the causes on screen, a key, then a fresh start; with nobody
+// at the keyboard, a later try instead.
+LifecycleStep InterfaceErrorPath(StationState& state, bool recalibration) {
+  if (RunsUnattended()) return RetryCalibrationLater(state, recalibration);
   WriteConfigRequest(" ");
   state.PortName = "*";
   WriteEmptyConfig();
@@ -65,20 +70,22 @@ LifecycleStep InterfaceErrorPath(StationState& state) {
 }
 
 // Where a calibration leads: empty when it is Done and acquisition follows.
-std::optional<LifecycleStep> AfterCalibration(StationState& state, CalibrationOutcome outcome) {
+std::optional<LifecycleStep> AfterCalibration(StationState& state, CalibrationOutcome outcome, bool recalibration) {
   switch (outcome) {
     case CalibrationOutcome::Done:
+      NoteCalibrationDone(state, recalibration);
       return std::nullopt;
     case CalibrationOutcome::Aborted:
       return LifecycleStep::ShutDown;
     case CalibrationOutcome::Failed:
-      return InterfaceErrorPath(state);
+      return InterfaceErrorPath(state, recalibration);
   }
   return LifecycleStep::ShutDown;
 }
 
 AcquisitionOutcome EnterAndRunAcquisition(StationState& state, AcquisitionEntry entry) {
   if (const auto early_end = EnterAcquisition(state, entry)) return *early_end;
+  NoteAcquisitionUnderWay(state);
   return RunAcquisition(state);
 }
 
@@ -95,7 +102,7 @@ LifecycleStep Acquire(StationState& state, AcquisitionEntry entry) {
         WriteHourCount(state);
         return LifecycleStep::RestartForPort;
       case AcquisitionOutcome::Recalibrate:
-        if (const auto step = AfterCalibration(state, Recalibration(state))) return *step;
+        if (const auto step = AfterCalibration(state, Recalibration(state), true)) return *step;
         state.RecalibrationWatchBlocks = RecalibrationWatchLength;
         state.LowFluxBlocks = 0;
         entry = {.redraw_readout_panels = true, .after_recalibration = true};
@@ -106,7 +113,7 @@ LifecycleStep Acquire(StationState& state, AcquisitionEntry entry) {
 
 // The port screen when the configuration names no port. Empty when a port is set.
 std::optional<LifecycleStep> SettlePort(StationState& state) {
-  if (IsPortName(state.PortName)) return std::nullopt;
+  if (IsPortName(state.PortName) || AnswerPortQuestion(state)) return std::nullopt;
   state.PortName = "*";
   SelectPort(state);
   if (IsPortName(state.PortName)) return std::nullopt;
@@ -132,19 +139,22 @@ LifecycleStep StartRun(StationState& state) {
   ShortText raw_line;
   ReadConfig(state, raw_line);
   // The language screen paints over the readout panels; acquisition repaints them.
-  const bool language_screen_shown = !LanguageChosen(state);
+  const bool language_screen_shown = !LanguageChosen(state) && !AnswerLanguageQuestion(state);
   if (language_screen_shown) SelectLanguage(state);
   DrawStatusLabel(state);
   state.RawRecording = RawLineMeansRecording(raw_line);
   StartHour(state);
   if (state.Threshold == 0) state.Threshold = DefaultThreshold;
-  if (const auto step = SettlePort(state)) return *step;
+  const auto port_step = SettlePort(state);
+  StartAnswersUsed();
+  if (port_step) return *port_step;
   state.PortBase = PortBaseOfName(state.PortName);
+  NoteRunStart(state, state.SamplingCount <= CalibrationSkipLimit);
   // A count no calibration can give is refused as a failed calibration is.
-  if (!(state.SamplingCount <= HighestCalibratedCount)) return InterfaceErrorPath(state);
+  if (!(state.SamplingCount <= HighestCalibratedCount)) return InterfaceErrorPath(state, false);
   bool calibrated = false;
   if (state.SamplingCount <= CalibrationSkipLimit) {
-    if (const auto step = AfterCalibration(state, FullCalibration(state))) return *step;
+    if (const auto step = AfterCalibration(state, FullCalibration(state), false)) return *step;
     calibrated = true;
   }
   return Acquire(state, {.redraw_readout_panels = calibrated || language_screen_shown,
@@ -175,6 +185,7 @@ LifecycleStep RestartForPort(StationState& state) {
 }
 
 void ShutDown(StationState& state) {
+  NoteShutDown(state);
   if (state.RawRecording || state.RawFileHandle != nullptr) CloseRawFile(state);
   CloseGraph();
   ShowExitScreen();

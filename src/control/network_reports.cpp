@@ -80,6 +80,11 @@ bool RecordAsksEchoLog() {
   return network.record && network.record->echo_log.value_or(false);
 }
 
+const StationRecord* NetworkStationRecord() {
+  const auto& record = Network().record;
+  return record ? &*record : nullptr;
+}
+
 void RebuildNetworkReports(const StationState& state) {
   NetworkStation& network = Network();
   if (!network.record) return;

@@ -2,6 +2,7 @@
 // The station's reports for the network: the station record read at start, the upload
 // file and the colorgramme rebuilt with the monthly reports, and their upload.
 
+#include "station/station_record.h"
 #include "station/station_state.h"
 
 namespace quarne {
@@ -11,6 +12,8 @@ namespace quarne {
 bool StartNetworkReports();
 // True when the record read at start says echo_log = yes.
 bool RecordAsksEchoLog();
+// The record StartNetworkReports read; nullptr when there is none or it was refused.
+const StationRecord* NetworkStationRecord();
 // After the monthly reports of the hour just written: the upload file and colorgramme of
 // the same months, handed to the upload when the record has an FTP account.
 void RebuildNetworkReports(const StationState& state);

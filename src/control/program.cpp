@@ -1,5 +1,6 @@
 #include "control/program.h"
 
+#include <array>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -13,6 +14,8 @@
 #include "control/lifecycle.h"
 #include "control/network_reports.h"
 #include "control/program_options.h"
+#include "control/start_answers.h"
+#include "control/unattended.h"
 #include "station/station_state.h"
 #include "boxes/audio_capture.h"
 #include "machine/backend.h"
@@ -23,6 +26,7 @@
 #include "boxes/serial_backends.h"
 #include "machine/serial_port.h"
 #include "machine/trace.h"
+#include "host/service_backend.h"
 #include "host/window_backend.h"
 
 namespace quarne {
@@ -54,6 +58,10 @@ bool InstallPlatformBackend(const ProgramOptions& options, std::vector<ScriptEve
     InstallBackend(MakeHeadlessBackend(std::move(headless)));
     return true;
   }
+  if (options.service) {
+    InstallBackend(MakeServiceBackend());
+    return true;
+  }
   WindowOptions window;
   window.scale = options.scale;
   std::string error;
@@ -66,10 +74,18 @@ bool InstallPlatformBackend(const ProgramOptions& options, std::vector<ScriptEve
   return true;
 }
 
+// Each port's source: as given, or the port's serial device.
+std::array<std::string, 4> PortSources(const ProgramOptions& options) {
+  std::array<std::string, 4> sources = options.com_sources;
+  for (std::size_t i = 0; i < sources.size(); ++i)
+    if (sources[i].empty()) sources[i] = "/dev/ttyS" + std::to_string(i);
+  return sources;
+}
+
 bool InstallSerialBackends(const ProgramOptions& options) {
+  const std::array<std::string, 4> sources = PortSources(options);
   for (int com_number = 1; com_number <= 4; ++com_number) {
-    std::string source = options.com_sources[static_cast<std::size_t>(com_number - 1)];
-    if (source.empty()) source = "/dev/ttyS" + std::to_string(com_number - 1);
+    const std::string& source = sources[static_cast<std::size_t>(com_number - 1)];
     std::string error;
     auto backend = MakeSerialBackend(com_number, source, error);
     if (!backend) {
@@ -78,6 +94,23 @@ bool InstallSerialBackends(const ProgramOptions& options) {
     }
     InstallSerialBackend(com_number, std::move(backend));
   }
+  return true;
+}
+
+// The answers to a first use's questions, from the options or the station record. With
+// nobody at the keyboard, a start that would still ask one is refused: false, after
+// one line that names what to give.
+bool SettleStartAnswers(const ProgramOptions& options) {
+  const StationRecord* record = NetworkStationRecord();
+  const StartAnswers answers = StartAnswersOf(options.language, options.port, record);
+  SetStartAnswers(answers, options.unattended);
+  if (!options.unattended) return true;
+  if (const std::string missing = MissingStartAnswers(answers); !missing.empty()) {
+    PrintProblem(missing);
+    return false;
+  }
+  const int silence_hours = record ? record->silence_hours.value_or(DefaultSilenceHours) : DefaultSilenceHours;
+  StartUnattended({PortSources(options), silence_hours});
   return true;
 }
 
@@ -117,6 +150,7 @@ int RunProgram(int argc, char** argv) {
   const bool record_asks_utc = StartNetworkReports();
   if (options->utc || record_asks_utc) SetClockZone(ClockZone::Universal);
   StartEchoLog(options->echo_log || RecordAsksEchoLog());
+  if (!SettleStartAnswers(*options)) return StopBeforeStartUp(ConfigExitStatus);
 
   static StationState state;
   StartStation(state);

@@ -28,9 +28,9 @@ int RunTimeErrorCodeForErrno(int error_number, int fallback);
 // The same, with a line of `advice` printed after the message.
 [[noreturn]] void RunTimeError(int code, std::string_view file, std::string_view advice);
 
-// For fuzzing the readers only: RunTimeError calls `hook` first with its code and
-// file. A hook that throws lets the caller go on after a stop; nullptr, as always
-// outside fuzzing, and a hook that returns, end the process as above.
+// RunTimeError calls `hook` first with its code and file: the unattended station logs
+// the stop there, and the fuzz targets throw to go on after it. nullptr and a hook
+// that returns end the process as above.
 using RunTimeErrorHook = void (*)(int code, std::string_view file);
 void SetRunTimeErrorHook(RunTimeErrorHook hook);
 

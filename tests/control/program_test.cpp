@@ -69,8 +69,8 @@ TEST(ProgramOptions, HelpListsTheOptionsAndExitsZero) {
   TempFolder folder;
   const ProgramRun run = RunQuarne({"--help"}, folder.path());
   EXPECT_EQ(run.exit_status, 0);
-  for (const char* option : {"--headless", "--script", "--start", "--trace", "--com", "--simulate", "--scale",
-                             "--list-audio", "--version", "--help"})
+  for (const char* option : {"--headless", "--service", "--script", "--start", "--trace", "--com", "--language",
+                             "--port", "--simulate", "--scale", "--list-audio", "--version", "--help"})
     EXPECT_TRUE(Contains(run.out, option)) << option;
 }
 
@@ -121,7 +121,9 @@ INSTANTIATE_TEST_SUITE_P(
                       BadCommandLine{{"--headless", "--com", "2=audio:device="}, "device= needs a value"},
                       BadCommandLine{{"--headless", "--com", "3=sim:seed=1,echoes="}, "echoes= needs a value"},
                       BadCommandLine{{"--headless", "--com", "1=wav:missing.wav"}, "cannot read missing.wav: "},
-                      BadCommandLine{{"--headless", "--com", "4=msr:missing.bin"}, "cannot read missing.bin: "}));
+                      BadCommandLine{{"--headless", "--com", "4=msr:missing.bin"}, "cannot read missing.bin: "},
+                      BadCommandLine{{"--service", "--headless"}, "--service and --headless"},
+                      BadCommandLine{{"--headless", "--port", "9"}, "--port"}));
 
 TEST(ProgramStart, AnEmptyFolderStopsWithError2AndSaysHowToStartAStationThere) {
   TempFolder folder;

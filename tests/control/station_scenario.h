@@ -131,9 +131,10 @@ class Station {
   }
 
   // Runs quarne headless from local time `start` ("YYYY-MM-DDTHH:MM:SS") with
-  // `script`; `coms` are --com values "N=...". A scenario that goes wrong and waits
-  // for ever is closed after five virtual minutes.
-  ScenarioRun Run(const std::string& start, const std::string& script, const std::vector<std::string>& coms) const {
+  // `script`; `coms` are --com values "N=...", `more` further options. A scenario
+  // that goes wrong and waits for ever is closed after five virtual minutes.
+  ScenarioRun Run(const std::string& start, const std::string& script, const std::vector<std::string>& coms,
+                  const std::vector<std::string>& more = {}) const {
     WriteFile(folder_ / "script.txt", script + "300 close\n");
     std::vector<std::string> args = {"--headless", "--start", start, "--script", "script.txt",
                                      "--trace", "trace.txt"};
@@ -141,6 +142,7 @@ class Station {
       args.push_back("--com");
       args.push_back(com);
     }
+    args.insert(args.end(), more.begin(), more.end());
     const ProgramRun run = RunQuarne(args, folder_.path());
     ScenarioRun scenario{run.exit_status, run.out, run.err, {}};
     std::istringstream lines(ReadFile(folder_ / "trace.txt"));

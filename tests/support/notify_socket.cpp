@@ -26,7 +26,7 @@ NotifySocket::~NotifySocket() {
   unlink(path_.c_str());
 }
 
-std::vector<Notification> NotifySocket::Collect(std::chrono::milliseconds wait) {
+std::vector<Notification> NotifySocket::Collect(std::chrono::milliseconds wait, const std::string& last) {
   std::vector<Notification> messages;
   const auto until = std::chrono::steady_clock::now() + wait;
   for (;;) {
@@ -36,7 +36,9 @@ std::vector<Notification> NotifySocket::Collect(std::chrono::milliseconds wait) 
     if (poll(&ready, 1, static_cast<int>(left.count())) <= 0) continue;
     char buffer[4096];
     const ssize_t got = recv(fd_, buffer, sizeof buffer, 0);
-    if (got > 0) messages.push_back({std::chrono::steady_clock::now(), std::string(buffer, static_cast<std::size_t>(got))});
+    if (got <= 0) continue;
+    messages.push_back({std::chrono::steady_clock::now(), std::string(buffer, static_cast<std::size_t>(got))});
+    if (!last.empty() && CountHolding({messages.back()}, last) != 0) return messages;
   }
 }
 

@@ -14,6 +14,9 @@ struct Notification {
   std::string text;  // "READY=1\nSTATUS=...", "WATCHDOG=1", ...
 };
 
+// How many of `messages` hold the assignment `line` ("WATCHDOG=1").
+int CountHolding(const std::vector<Notification>& messages, const std::string& line);
+
 class NotifySocket {
  public:
   explicit NotifySocket(const std::filesystem::path& folder);
@@ -23,15 +26,13 @@ class NotifySocket {
 
   // The value for NOTIFY_SOCKET.
   const std::string& path() const { return path_; }
-  // Every message that arrives within `wait`, each with the moment it was read.
-  std::vector<Notification> Collect(std::chrono::milliseconds wait);
+  // Every message that arrives within `wait`, each with the moment it was read; the
+  // collection ends early after a message holding `last`, when one is given.
+  std::vector<Notification> Collect(std::chrono::milliseconds wait, const std::string& last = "");
 
  private:
   std::string path_;
   int fd_ = -1;
 };
-
-// How many of `messages` hold the assignment `line` ("WATCHDOG=1").
-int CountHolding(const std::vector<Notification>& messages, const std::string& line);
 
 }  // namespace quarne::testing
