@@ -110,7 +110,7 @@ constexpr std::array OptionTable{
               .help = "run without a window: screen in memory, virtual time",
               .store = [](CommandLine& line, const std::string&) { return SetFlag(line.options.headless); }},
     OptionRow{.name = "--service",
-              .help = "run as a service: real time, no window, nobody at the keyboard;\n"
+              .help = "run as a service: real time, no window, no questions;\n"
                       "a log on standard error, systemd's notify and watchdog",
               .store = [](CommandLine& line, const std::string&) {
                 line.options.unattended = true;

@@ -1,0 +1,46 @@
+#!/usr/bin/env bash
+# The systemd unit packaging/systemd/quarne@.service as systemd-analyze verify reads
+# it, with ExecStart pointed at the built program: every directive known and well
+# formed, the command there, and the options the program is started with accepted
+# by it. Where systemd-analyze is missing it says so and passes.
+# Usage: service_unit_test.sh PATH_TO_QUARNE
+set -euo pipefail
+
+quarne=$(realpath "$1")
+here=$(cd "$(dirname "$0")" && pwd)
+unit="$here/../../packaging/systemd/quarne@.service"
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+
+fail() {
+  echo "service_unit_test: FAILED: $*" >&2
+  exit 1
+}
+
+[ -f "$unit" ] || fail "no unit at $unit"
+grep -qx 'ExecStart=/usr/bin/quarne --service' "$unit" || fail "ExecStart is not /usr/bin/quarne --service"
+for directive in Type=notify NotifyAccess=main 'User=%i' 'WorkingDirectory=/home/%i/quarne' Restart=on-failure; do
+  grep -qx "$directive" "$unit" || fail "$directive is missing"
+done
+grep -qx 'WatchdogSec=[0-9]\+' "$unit" || fail "no WatchdogSec"
+
+# The options of ExecStart parse: a folder that needs an answer stops with 78, not 64.
+mkdir "$work/station"
+printf '*\r\n' > "$work/station/QNC.CFG"
+: > "$work/station/sauve"
+options=$(sed -n 's|^ExecStart=/usr/bin/quarne ||p' "$unit")
+status=0
+(cd "$work/station" && "$quarne" $options > /dev/null 2>&1) || status=$?
+[ "$status" -eq 78 ] || fail "quarne $options in a first-use folder exits $status, not 78"
+
+if ! command -v systemd-analyze > /dev/null; then
+  echo "service_unit_test: no systemd-analyze here; the unit's directives are not verified"
+  exit 0
+fi
+sed "s|^ExecStart=/usr/bin/quarne|ExecStart=$quarne|" "$unit" > "$work/quarne@.service"
+systemd-analyze verify "$work/quarne@.service" > "$work/verify.log" 2>&1 || {
+  cat "$work/verify.log" >&2
+  fail "systemd-analyze verify refuses the unit"
+}
+[ ! -s "$work/verify.log" ] || { cat "$work/verify.log" >&2; fail "systemd-analyze verify has remarks"; }
+echo "service_unit_test: the unit verifies"
