@@ -22,6 +22,10 @@ constexpr std::uint64_t LongestDelayMs = 1000;
 
 int failures_in_a_row = 0;
 
+std::uint64_t MinutesFromNow(int minutes) {
+  return Backend().NowMicroseconds() + static_cast<std::uint64_t>(minutes) * MicrosecondsPerMinute;
+}
+
 // Until the backend's clock reaches `until_us`, a second at a time, so that an orderly
 // end is seen within one; false when one came.
 bool WaitUnlessEnded(std::uint64_t until_us) {
@@ -30,8 +34,20 @@ bool WaitUnlessEnded(std::uint64_t until_us) {
     if (OrderlyEndRequested()) return false;
     const std::uint64_t now_us = Backend().NowMicroseconds();
     if (now_us >= until_us) return true;
-    Delay(static_cast<std::uint32_t>(std::min(LongestDelayMs, (until_us - now_us + 999) / 1000)));
+    const std::uint64_t left_ms = (until_us - now_us + 999) / 1000;  // rounded up: the wait never ends early
+    Delay(static_cast<std::uint32_t>(std::min(LongestDelayMs, left_ms)));
   }
+}
+
+void AnnounceRetry(const StationState& state, int minutes) {
+  LogCalibrationFailed(state, minutes);
+  NotifyReady("calibration failed on " + state.PortName.str() + "; next try in " + std::to_string(minutes) + " min");
+}
+
+// Port, threshold and language stay; the next run start calibrates.
+void ForgetSamplingCount(StationState& state) {
+  state.SamplingCount = 0.0;
+  WriteConfig(state);
 }
 
 }  // namespace
@@ -45,13 +61,11 @@ int RetryWaitMinutes(int failures) {
 LifecycleStep RetryCalibrationLater(StationState& state, bool recalibration) {
   if (recalibration) WriteHourCount(state);
   const int minutes = RetryWaitMinutes(++failures_in_a_row);
-  const std::string port = state.PortName.str();
   // The wait runs from the line that announces it.
-  const std::uint64_t retry_at_us = Backend().NowMicroseconds() + static_cast<std::uint64_t>(minutes) * MicrosecondsPerMinute;
-  LogCalibrationFailed(state, minutes);
-  NotifyReady("calibration failed on " + port + "; next try in " + std::to_string(minutes) + " min");
-  state.SamplingCount = 0.0;
-  WriteConfig(state);
+  const std::uint64_t retry_at_us = MinutesFromNow(minutes);
+  const std::string port = state.PortName.str();
+  AnnounceRetry(state, minutes);
+  ForgetSamplingCount(state);
   ShowInterfaceError(state);
   if (!WaitUnlessEnded(retry_at_us)) return LifecycleStep::ShutDown;
   LogCalibrationTriedAgain(port, failures_in_a_row + 1);
