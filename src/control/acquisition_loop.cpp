@@ -6,6 +6,7 @@
 #include "control/hour_change.h"
 #include "control/network_reports.h"
 #include "control/sample_acquisition.h"
+#include "control/snapshot_publication.h"
 #include "control/unattended.h"
 #include "files/day_file.h"
 #include "files/raw_recording.h"
@@ -157,6 +158,8 @@ std::optional<AcquisitionOutcome> BlockEnd(StationState& state) {
     PassOnUploadOutcomes();
   }
   if (state.ClockHour != state.CurrentHour) ChangeOfHour(state);
+  // Before the trace is cleared, so that a screen copy shows the whole block.
+  PublishSnapshot(state);
   ResetTrace(state);
   SetColor(Black);
   if (NoPulseInBlock(state)) DrawSignalLostWarning(state);

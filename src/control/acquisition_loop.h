@@ -27,7 +27,7 @@ AcquisitionOutcome RunAcquisition(StationState& state);
 // One pass: a sample, the block end when the block is complete, the commands, the keys.
 std::optional<AcquisitionOutcome> AcquisitionPass(StationState& state);
 // Analysis, clock read every ClockPollBlocks blocks, change of hour, trace cleared,
-// signal-lost test. Recalibrate when the block saturated, or when the blocks after a
+// signal-lost test, the snapshot published. Recalibrate when the block saturated, or when the blocks after a
 // recalibration sat far below the reference level.
 std::optional<AcquisitionOutcome> BlockEnd(StationState& state);
 

@@ -2,6 +2,7 @@
 
 #include "control/echo_logging.h"
 #include "control/network_reports.h"
+#include "control/snapshot_publication.h"
 #include "files/clock_change.h"
 #include "files/day_file.h"
 #include "files/monthly_report.h"
@@ -47,6 +48,7 @@ void StartDayFilesOfTheClock(StationState& state) {
 void RedrawHourChart(StationState& state) {
   const DayCounts counts = ReadDayCounts(state.HourCountFile);
   DrawHourChart(state, counts);
+  NoteDayCounts(counts);
   const bool hour_of_the_day = state.CurrentHour >= 0 && state.CurrentHour < HoursPerDay;
   const int count = hour_of_the_day ? counts.hours[static_cast<std::size_t>(state.CurrentHour)].count : 0;
   state.EchoCount = static_cast<std::int16_t>(count);

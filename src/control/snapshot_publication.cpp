@@ -1,0 +1,145 @@
+#include "control/snapshot_publication.h"
+
+#include <chrono>
+#include <cstring>
+#include <utility>
+
+#include "machine/backend.h"
+#include "machine/clock.h"
+#include "machine/graphics.h"
+
+namespace quarne {
+
+static_assert(SnapshotScreenWidth == ScreenWidth && SnapshotScreenHeight == ScreenHeight);
+
+namespace {
+
+struct Publication {
+  std::shared_ptr<SnapshotBoard> board;
+  std::uint64_t published = 0;
+  std::uint64_t screen_copies = 0;
+  std::uint64_t copied_generation = 0;
+  DayCounts day{};
+  bool day_noted = false;
+  int previous_hour = -1;
+  int previous_count = 0;
+  std::optional<std::int64_t> last_echo_s;
+};
+
+Publication& Loop() {
+  static Publication publication;
+  return publication;
+}
+
+std::int64_t SteadyNowNs() {
+  return std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now().time_since_epoch())
+      .count();
+}
+
+bool IsHourOfTheDay(int hour) { return hour >= 0 && hour < HoursPerDay; }
+
+// An echo shows as a count that grew since the last block, or, across a change of hour,
+// as the finished hour's written count above its last one (the first block of a new day
+// has only the new day's file to go by).
+bool EchoSinceLastBlock(const Publication& p, int hour, int count) {
+  if (hour == p.previous_hour) return count > p.previous_count;
+  if (!IsHourOfTheDay(p.previous_hour) || !p.day_noted) return false;
+  return p.day.hours[static_cast<std::size_t>(p.previous_hour)].count > p.previous_count;
+}
+
+void KeepLastEcho(Publication& p, int hour, int count, std::int64_t now_s) {
+  if (p.previous_hour >= 0 && EchoSinceLastBlock(p, hour, count)) p.last_echo_s = now_s;
+  p.previous_hour = hour;
+  p.previous_count = count;
+}
+
+// Hours the day file has no count for are empty; the running hour's is the live count.
+void FillToday(const Publication& p, const StationState& state, StationSnapshot& s) {
+  for (std::size_t hour = 0; hour < s.today.size(); ++hour) {
+    const HourCount& line = p.day.hours[hour];
+    s.today[hour] = p.day_noted && !line.unknown ? std::optional<int>(line.count) : std::nullopt;
+  }
+  if (IsHourOfTheDay(state.CurrentHour)) s.today[static_cast<std::size_t>(state.CurrentHour)] = state.EchoCount;
+}
+
+struct BlockEndTime {
+  std::int64_t steady_ns;
+  std::int64_t wall_clock_s;
+};
+
+void FillFigures(const Publication& p, const StationState& state, BlockEndTime now, StationSnapshot& s) {
+  s.published = p.published;
+  s.published_steady_ns = now.steady_ns;
+  s.wall_clock_s = now.wall_clock_s;
+  s.uptime_s = static_cast<std::int64_t>(Backend().NowMicroseconds() / 1'000'000);
+  s.port = state.PortName;
+  s.day_stamp = state.DayStamp;
+  s.day_file = state.HourCountFile;
+  s.monthly_report = state.MonthlyReport;
+  s.universal_time = CurrentClockZone() == ClockZone::Universal;
+  s.current_hour = state.CurrentHour;
+  s.hour_count = state.EchoCount;
+  FillToday(p, state, s);
+  s.sampling_count = state.SamplingCount;
+  s.threshold = state.Threshold;
+  s.flux = state.Flux;
+  s.dispersion = state.Dispersion;
+  // The station's own test for its signal-lost warning.
+  s.signal = !(state.FluxText == "0" && state.Midrange == 0);
+  s.raw_recording = state.RawRecording;
+  s.last_echo_s = p.last_echo_s;
+}
+
+// Row by row: a single copy of the whole surface takes glibc's string-instruction path,
+// which some processors run many times slower than copies of a row's size.
+void CopyRows(std::uint8_t* to) {
+  const std::uint8_t* from = SurfacePixels();
+  for (int row = 0; row < ScreenHeight; ++row, from += ScreenWidth, to += ScreenWidth)
+    std::memcpy(to, from, ScreenWidth);
+}
+
+void CopyScreenWhileWatched(Publication& p, std::int64_t now_ns) {
+  ScreenWatch& watch = p.board->screen_watch;
+  if (!watch.Watched(now_ns)) return;
+  const std::uint64_t generation = SurfaceGeneration();
+  if (p.screen_copies == 0 || generation != p.copied_generation) {
+    const std::uint64_t copies = ++p.screen_copies;
+    p.board->screen.Publish([&](ScreenCopy& copy) {
+      CopyRows(copy.pixels.data());
+      copy.copies = copies;
+      copy.copied_steady_ns = now_ns;
+    });
+    p.copied_generation = generation;
+  }
+  watch.UpToDate(now_ns);
+}
+
+}  // namespace
+
+void PublishOn(std::shared_ptr<SnapshotBoard> board) {
+  Publication& p = Loop();
+  // The day's counts stay: they were noted at the hour start, whoever reads them.
+  Publication fresh;
+  fresh.board = std::move(board);
+  fresh.day = p.day;
+  fresh.day_noted = p.day_noted;
+  p = std::move(fresh);
+}
+
+void NoteDayCounts(const DayCounts& counts) {
+  Publication& p = Loop();
+  p.day = counts;
+  p.day_noted = true;
+}
+
+void PublishSnapshot(const StationState& state) {
+  Publication& p = Loop();
+  if (!p.board) return;
+  const BlockEndTime now{SteadyNowNs(), Backend().WallClock().seconds};
+  ++p.published;
+  KeepLastEcho(p, state.CurrentHour, state.EchoCount, now.wall_clock_s);
+  p.board->figures.Publish([&](StationSnapshot& s) { FillFigures(p, state, now, s); });
+  CopyScreenWhileWatched(p, now.steady_ns);
+}
+
+}  // namespace quarne

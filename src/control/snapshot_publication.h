@@ -1,0 +1,20 @@
+#pragma once
+// The acquisition loop's side of the status page: its figures and, while someone looks,
+// its screen, published on a SnapshotBoard once per block. Loop thread only.
+
+#include <memory>
+
+#include "station/day_counts.h"
+#include "station/station_snapshot.h"
+#include "station/station_state.h"
+
+namespace quarne {
+
+// From now on every block end publishes on `board`; nullptr stops the publication.
+void PublishOn(std::shared_ptr<SnapshotBoard> board);
+// The day file's counts as the chart was drawn from them: the day's hours until the next read.
+void NoteDayCounts(const DayCounts& counts);
+// One block's publication; nothing without a board. Never waits for a reader.
+void PublishSnapshot(const StationState& state);
+
+}  // namespace quarne
