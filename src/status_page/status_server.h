@@ -1,5 +1,37 @@
 #pragma once
-// The status page: a small HTTP server on its own thread that shows what the station
-// publishes on its SnapshotBoard.
+// The status page's HTTP server: on threads of its own, GET only, reading nothing of the
+// station but its SnapshotBoard and the files of its folder.
+//   /              the page (status_html.h)
+//   /status.json   the figures (status_json.h)
+//   /screen.png    the screen as it is now (screen_png.h)
+//   /files/NAME    one of the station's files (station_files.h)
 
-namespace quarne {}
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "station/station_snapshot.h"
+#include "status_page/listen_address.h"
+
+namespace quarne {
+
+class StatusServer {
+ public:
+  StatusServer(std::shared_ptr<SnapshotBoard> board, std::filesystem::path station_folder);
+  ~StatusServer();
+  StatusServer(const StatusServer&) = delete;
+  StatusServer& operator=(const StatusServer&) = delete;
+
+  // Binds to `address` and serves until Stop. The port bound (the system's pick for
+  // port 0), or none with `error` saying why.
+  std::optional<int> Start(const ListenAddress& address, std::string& error);
+  // Ends the serving: requests under way finish, a wait for the screen gives up.
+  void Stop();
+
+ private:
+  struct Serving;
+  std::unique_ptr<Serving> serving_;
+};
+
+}  // namespace quarne

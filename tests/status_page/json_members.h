@@ -2,6 +2,7 @@
 // A JSON text read by a real parser (Python's json module, NaN and Infinity refused):
 // each top-level member as json.dumps writes it back, such as "[1, null, 3]".
 
+#include <atomic>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -14,8 +15,9 @@ namespace quarne::testing {
 
 // Empty when the text is not one valid JSON object.
 inline std::map<std::string, std::string> JsonMembers(const std::string& json) {
-  const std::filesystem::path file =
-      std::filesystem::temp_directory_path() / ("quarne-json-" + std::to_string(getpid()) + ".json");
+  static std::atomic<unsigned> calls{0};
+  const std::filesystem::path file = std::filesystem::temp_directory_path() /
+                                     ("quarne-json-" + std::to_string(getpid()) + "-" + std::to_string(++calls) + ".json");
   std::ofstream(file, std::ios::binary) << json;
   const std::string command =
       "/usr/bin/python3 -c 'import json, sys\n"
