@@ -15,6 +15,7 @@
 #include "control/network_reports.h"
 #include "control/program_options.h"
 #include "control/start_answers.h"
+#include "control/status_page_start.h"
 #include "control/unattended.h"
 #include "station/station_state.h"
 #include "boxes/audio_capture.h"
@@ -151,6 +152,7 @@ int RunProgram(int argc, char** argv) {
   if (options->utc || record_asks_utc) SetClockZone(ClockZone::Universal);
   StartEchoLog(options->echo_log || RecordAsksEchoLog());
   if (!SettleStartAnswers(*options)) return StopBeforeStartUp(ConfigExitStatus);
+  if (options->http) StartStatusPage(*options->http);
 
   static StationState state;
   StartStation(state);

@@ -179,6 +179,15 @@ constexpr std::array OptionTable{
               .store = [](CommandLine& line, const std::string& factor) {
                 return StoreWholeNumber(line.options.scale, factor, 1, 16);
               }},
+    OptionRow{.name = "--http",
+              .value_name = "ADDR:PORT",
+              .help = "serve the status page on ADDR:PORT; PORT or :PORT alone\n"
+                      "listens on 127.0.0.1, port 0 on a free port; no password",
+              .needs = "PORT, :PORT or ADDR:PORT with PORT from 0 to 65535",
+              .store = [](CommandLine& line, const std::string& address) {
+                line.options.http = ParseListenAddress(address);
+                return line.options.http.has_value();
+              }},
     OptionRow{.name = "--list-audio",
               .help = "list the audio capture devices and exit",
               .store = [](CommandLine& line, const std::string&) { return SetFlag(line.options.list_audio); }},

@@ -6,6 +6,8 @@
 #include <optional>
 #include <string>
 
+#include "status_page/listen_address.h"
+
 namespace quarne {
 
 struct ProgramOptions {
@@ -21,6 +23,7 @@ struct ProgramOptions {
   std::string trace_path;                 // --trace FILE
   std::array<std::string, 4> com_sources;   // --com N=SOURCE; empty: the port's serial device
   int scale = 0;                          // --scale N (window)
+  std::optional<ListenAddress> http;      // --http ADDR:PORT: the status page
   bool list_audio = false;                // --list-audio
   bool help = false;                      // --help
   bool version = false;                   // --version

@@ -19,6 +19,7 @@ struct Publication {
   std::uint64_t published = 0;
   std::uint64_t screen_copies = 0;
   std::uint64_t copied_generation = 0;
+  std::int64_t copied_ns = 0;
   DayCounts day{};
   bool day_noted = false;
   int previous_hour = -1;
@@ -98,11 +99,16 @@ void CopyRows(std::uint8_t* to) {
     std::memcpy(to, from, ScreenWidth);
 }
 
-void CopyScreenWhileWatched(Publication& p, std::int64_t now_ns) {
+// Unwatched, a copy now and then all the same: a first look at the page while the loop
+// is elsewhere (paused, calibrating) finds the screen of its last blocks.
+constexpr std::int64_t UnwatchedCopyIntervalNs = 60'000'000'000;
+
+void CopyScreenWhenDue(Publication& p, std::int64_t now_ns) {
   ScreenWatch& watch = p.board->screen_watch;
-  if (!watch.Watched(now_ns)) return;
+  const bool first = p.screen_copies == 0;
+  if (!first && !watch.Watched(now_ns) && now_ns - p.copied_ns < UnwatchedCopyIntervalNs) return;
   const std::uint64_t generation = SurfaceGeneration();
-  if (p.screen_copies == 0 || generation != p.copied_generation) {
+  if (first || generation != p.copied_generation) {
     const std::uint64_t copies = ++p.screen_copies;
     p.board->screen.Publish([&](ScreenCopy& copy) {
       CopyRows(copy.pixels.data());
@@ -110,6 +116,7 @@ void CopyScreenWhileWatched(Publication& p, std::int64_t now_ns) {
       copy.copied_steady_ns = now_ns;
     });
     p.copied_generation = generation;
+    p.copied_ns = now_ns;
   }
   watch.UpToDate(now_ns);
 }
@@ -139,7 +146,7 @@ void PublishSnapshot(const StationState& state) {
   ++p.published;
   KeepLastEcho(p, state.CurrentHour, state.EchoCount, now.wall_clock_s);
   p.board->figures.Publish([&](StationSnapshot& s) { FillFigures(p, state, now, s); });
-  CopyScreenWhileWatched(p, now.steady_ns);
+  CopyScreenWhenDue(p, now.steady_ns);
 }
 
 }  // namespace quarne

@@ -33,7 +33,8 @@ Parsed Parse(std::vector<std::string> args) {
 }
 
 auto Fields(const ProgramOptions& o) {
-  return std::tie(o.headless, o.script_path, o.start_time, o.trace_path, o.com_sources, o.scale, o.list_audio, o.help);
+  return std::tie(o.headless, o.script_path, o.start_time, o.trace_path, o.com_sources, o.scale, o.list_audio, o.help,
+                  o.http);
 }
 
 struct Refused {
@@ -67,6 +68,9 @@ INSTANTIATE_TEST_SUITE_P(
         Refused{{"--headless", "--com=1="}, "option --com 1= needs a source (a device path such as /dev/ttyUSB0, io, msr:FILE, sim[:key=value,...], "
                 "audio[:device=NAME,band=LO-HI,read-us=X,rate=HZ] or wav:FILE[,loop,band=LO-HI,read-us=X,rate=HZ])"},
         Refused{{"--headless", "--trace"}, "option --trace needs a value"},
+        Refused{{"--http", "80x"}, "option --http needs PORT, :PORT or ADDR:PORT with PORT from 0 to 65535, not \"80x\""},
+        Refused{{"--http=::1:80"},
+                "option --http needs PORT, :PORT or ADDR:PORT with PORT from 0 to 65535, not \"::1:80\""},
         Refused{{"--simulate=yes"}, "option --simulate takes no value"},
         Refused{{"--x"}, "unknown option --x"},
         Refused{{"--x=1"}, "unknown option --x"},
@@ -88,7 +92,8 @@ TEST(ProgramOptions, InlineAndSeparateValuesAgree) {
            {"--trace", "t.txt"},
            {"--start", "2003-01-05T10:30:00"},
            {"--scale", "16"},
-           {"--com", "2=wav:a=b.wav"}}) {
+           {"--com", "2=wav:a=b.wav"},
+           {"--http", "[::1]:0"}}) {
     const Parsed separate = Parse({"--headless", option, value});
     const Parsed joined = Parse({"--headless", option + "=" + value});
     ASSERT_TRUE(separate.options && joined.options) << option << separate.error << joined.error;
@@ -202,6 +207,17 @@ TEST(ProgramOptions, UtcIsOffUnlessGivenAndLeavesTheStartInLocalTime) {
   ASSERT_TRUE(window.options) << window.error;
   EXPECT_TRUE(window.options->utc) << "a station with a window counts in UT as well";
   EXPECT_NE(ProgramUsage().find("  --utc "), std::string::npos);
+}
+
+TEST(ProgramOptions, HttpIsOffUnlessGivenAndAPortAloneListensOnThisComputer) {
+  EXPECT_FALSE(Parse({"--headless"}).options->http);
+  const Parsed port = Parse({"--http", "8080"});
+  ASSERT_TRUE(port.options) << port.error;
+  EXPECT_EQ(port.options->http, (ListenAddress{"127.0.0.1", 8080}));
+  const Parsed lan = Parse({"--http=0.0.0.0:0"});
+  ASSERT_TRUE(lan.options) << lan.error;
+  EXPECT_EQ(lan.options->http, (ListenAddress{"0.0.0.0", 0}));
+  EXPECT_NE(ProgramUsage().find("  --http ADDR:PORT "), std::string::npos);
 }
 
 }  // namespace

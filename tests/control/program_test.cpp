@@ -70,7 +70,7 @@ TEST(ProgramOptions, HelpListsTheOptionsAndExitsZero) {
   const ProgramRun run = RunQuarne({"--help"}, folder.path());
   EXPECT_EQ(run.exit_status, 0);
   for (const char* option : {"--headless", "--service", "--script", "--start", "--trace", "--com", "--language",
-                             "--port", "--simulate", "--scale", "--list-audio", "--version", "--help"})
+                             "--port", "--simulate", "--scale", "--list-audio", "--http", "--version", "--help"})
     EXPECT_TRUE(Contains(run.out, option)) << option;
 }
 

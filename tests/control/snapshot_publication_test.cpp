@@ -148,30 +148,34 @@ bool SameAsSurface(const ScreenCopy& copy) {
   return std::equal(copy.pixels.begin(), copy.pixels.end(), SurfacePixels());
 }
 
-TEST_F(SnapshotPublication, TheScreenIsCopiedOnlyWhileWatchedAndOnlyWhenItChanged) {
+TEST_F(SnapshotPublication, TheScreenIsCopiedWhileWatchedWhenItChangedAndOnceUnwatched) {
   StartHour(state);
   PublishSnapshot(state);
-  EXPECT_EQ(LatestScreen().copies, 0u) << "nobody asked";
-  EXPECT_EQ(board->screen_watch.UpToDateAt(), 0);
+  EXPECT_EQ(LatestScreen().copies, 1u) << "a first copy, for whoever comes";
+  EXPECT_TRUE(SameAsSurface(LatestScreen()));
+  SetColor(Red);
+  Line(0, 470, 20, 470);
+  PublishSnapshot(state);
+  EXPECT_EQ(LatestScreen().copies, 1u) << "nobody watches: no copy at every block";
 
   const std::int64_t asked = SteadyNowNs();
   ASSERT_TRUE(board->screen_watch.Watch(asked, MinuteNs));
   PublishSnapshot(state);
   ScreenCopy copy = LatestScreen();
-  EXPECT_EQ(copy.copies, 1u);
+  EXPECT_EQ(copy.copies, 2u);
   EXPECT_TRUE(SameAsSurface(copy));
   EXPECT_GE(board->screen_watch.UpToDateAt(), asked);
 
   const std::int64_t unchanged_at = board->screen_watch.UpToDateAt();
   PublishSnapshot(state);
-  EXPECT_EQ(LatestScreen().copies, 1u) << "an unchanged screen is not copied again";
+  EXPECT_EQ(LatestScreen().copies, 2u) << "an unchanged screen is not copied again";
   EXPECT_GT(board->screen_watch.UpToDateAt(), unchanged_at) << "but the copy is known to be up to date";
 
   SetColor(Red);
   Line(600, 470, 639, 479);
   PublishSnapshot(state);
   copy = LatestScreen();
-  EXPECT_EQ(copy.copies, 2u);
+  EXPECT_EQ(copy.copies, 3u);
   EXPECT_EQ(copy.pixels[479 * 640 + 639], Red);
   EXPECT_TRUE(SameAsSurface(copy));
 
@@ -179,7 +183,7 @@ TEST_F(SnapshotPublication, TheScreenIsCopiedOnlyWhileWatchedAndOnlyWhenItChange
   SetColor(Yellow);
   Line(0, 0, 10, 0);
   PublishSnapshot(state);
-  EXPECT_EQ(LatestScreen().copies, 2u) << "the watch ended";
+  EXPECT_EQ(LatestScreen().copies, 3u) << "the watch ended";
 }
 
 TEST_F(SnapshotPublication, WithoutABoardNothingIsPublished) {

@@ -1,0 +1,38 @@
+#include "control/status_page_start.h"
+
+#include <cstdio>
+#include <memory>
+#include <string>
+
+#include "control/snapshot_publication.h"
+#include "status_page/status_server.h"
+
+namespace quarne {
+
+namespace {
+
+// Destroyed at the program's exit, which stops the serving before the process ends.
+std::unique_ptr<StatusServer>& Server() {
+  static std::unique_ptr<StatusServer> server;
+  return server;
+}
+
+}  // namespace
+
+void StartStatusPage(const ListenAddress& address) {
+  auto board = std::make_shared<SnapshotBoard>();
+  auto server = std::make_unique<StatusServer>(board, ".");
+  std::string error;
+  const auto port = server->Start(address, error);
+  if (!port) {
+    std::fprintf(stderr, "quarne: status page not started: %s\n", error.c_str());
+    return;
+  }
+  PublishOn(std::move(board));
+  Server() = std::move(server);
+  ListenAddress bound = address;
+  bound.port = *port;
+  std::fprintf(stderr, "quarne: status page on %s\n", PageUrl(bound).c_str());
+}
+
+}  // namespace quarne

@@ -1,0 +1,12 @@
+#pragma once
+// `--http`: the status page started beside the station, serving the station folder.
+
+#include "status_page/listen_address.h"
+
+namespace quarne {
+
+// One line on standard error: the page's address, or why it could not listen (the
+// station then counts without it). The page stops when the program ends.
+void StartStatusPage(const ListenAddress& address);
+
+}  // namespace quarne
