@@ -125,6 +125,9 @@ struct StatusServer::Serving {
       const int yes = 1;
       setsockopt(sock, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
     });
+    // The head and the body go out in two writes: without this the second waits for the
+    // client's delayed acknowledgement of the first on a kept connection.
+    http.set_tcp_nodelay(true);
     // A connection left open holds a worker, and the end of the serving, this long.
     http.set_keep_alive_timeout(1);
     http.set_read_timeout(2);
