@@ -2,8 +2,8 @@
 # The reliability suite, after the plain build's tests: the whole suite again built
 # by clang under AddressSanitizer and UndefinedBehaviorSanitizer (the tree that holds
 # the fuzz targets too), every fuzz target for a few seconds (QUARNE_FUZZ_SECONDS,
-# default 5), and the boxes, the real-time capture path and the upload under
-# ThreadSanitizer.
+# default 5), and the boxes, the real-time capture path, the upload, the snapshot
+# board and the status page under ThreadSanitizer.
 # Any finding fails.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -25,8 +25,10 @@ scripts/fuzz.sh "${QUARNE_FUZZ_SECONDS:-5}"
 echo "== ThreadSanitizer"
 cmake -S . -B build-tsan -DQUARNE_WERROR=ON -DQUARNE_BENCHMARKS=OFF -DCMAKE_BUILD_TYPE=None \
   -DCMAKE_CXX_FLAGS="-O1 -g1 -fsanitize=thread -fno-omit-frame-pointer" > /dev/null
-cmake --build build-tsan -j "$jobs" --target tests_boxes tests_realtime tests_uplink
+cmake --build build-tsan -j "$jobs" --target tests_boxes tests_realtime tests_uplink tests_station tests_status_page
 export TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1
 build-tsan/tests_boxes --gtest_brief=1
 build-tsan/tests_realtime --gtest_brief=1
 build-tsan/tests_uplink --gtest_brief=1
+build-tsan/tests_station --gtest_brief=1
+build-tsan/tests_status_page --gtest_brief=1
