@@ -22,6 +22,8 @@ class StationProcess {
  public:
   StationProcess(const std::vector<std::string>& args, const std::filesystem::path& folder) {
     const std::filesystem::path out = outputs_ / "stdout", err = outputs_ / "stderr";
+    // Else the child's freopen writes out this process's pending output a second time.
+    std::fflush(nullptr);
     child_ = fork();
     if (child_ < 0) throw std::runtime_error("fork failed");
     if (child_ == 0) {
