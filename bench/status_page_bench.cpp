@@ -49,6 +49,15 @@ StationState RunningStation() {
   return state;
 }
 
+// What a block end finds changed on the screen: the trace panel cleared and drawn
+// again, the distribution panel and the readouts beside it.
+void DrawABlock(int block) {
+  SetFillPattern(SolidFill, block & 0x0F);
+  Bar(30, 100, 285, 356);
+  Bar(320, 110, 575, 215);
+  Bar(420, 245, 465, 275);
+}
+
 void BM_SnapshotPublication_Unwatched(benchmark::State& bench) {
   StationState state = RunningStation();
   const auto board = std::make_shared<SnapshotBoard>();
@@ -63,40 +72,41 @@ void BM_SnapshotPublication_Unwatched(benchmark::State& bench) {
 }
 BENCHMARK(BM_SnapshotPublication_Unwatched);
 
-void BM_SnapshotPublication_ScreenWatched(benchmark::State& bench) {
+// Watched, the screen is copied at every block end: what changed, or (`whole`) a screen
+// changed all over, as at a change of language.
+void ScreenWatched(benchmark::State& bench, bool whole, bool cold_caches) {
   StationState state = RunningStation();
   const auto board = std::make_shared<SnapshotBoard>();
   PublishOn(board);
-  for (auto _ : bench) {
-    board->screen_watch.Watch(SteadyNowNs(), 60'000'000'000);
-    ++state.EchoCount;
-    PutPixel(100, 200, state.EchoCount & 0x0F);
-    PublishSnapshot(state);
-  }
-  PublishOn(nullptr);
-}
-BENCHMARK(BM_SnapshotPublication_ScreenWatched);
-
-// The same with the caches filled by something else between two block ends, as hours of
-// other work would leave them.
-void BM_SnapshotPublication_ScreenWatchedColdCaches(benchmark::State& bench) {
-  StationState state = RunningStation();
-  const auto board = std::make_shared<SnapshotBoard>();
-  PublishOn(board);
-  std::vector<std::uint8_t> elsewhere(64 << 20);
+  // Caches filled by something else between two block ends, as hours of other work leave them.
+  std::vector<std::uint8_t> elsewhere(cold_caches ? 64 << 20 : 0);
   for (auto _ : bench) {
     bench.PauseTiming();
-    for (std::size_t i = 0; i < elsewhere.size(); i += 64) ++elsewhere[i];
     board->screen_watch.Watch(SteadyNowNs(), 60'000'000'000);
-    ++state.EchoCount;
-    PutPixel(100, 200, state.EchoCount & 0x0F);
+    if (whole) {
+      SetFillPattern(SolidFill, ++state.EchoCount & 0x0F);
+      Bar(0, 0, ScreenWidth - 1, ScreenHeight - 1);
+    } else {
+      DrawABlock(++state.EchoCount);
+    }
+    for (std::size_t i = 0; i < elsewhere.size(); i += 64) ++elsewhere[i];
     bench.ResumeTiming();
     PublishSnapshot(state);
   }
   benchmark::DoNotOptimize(elsewhere.data());
   PublishOn(nullptr);
 }
-BENCHMARK(BM_SnapshotPublication_ScreenWatchedColdCaches);
+
+void BM_SnapshotPublication_ScreenWatched(benchmark::State& bench) { ScreenWatched(bench, false, false); }
+void BM_SnapshotPublication_ScreenWatchedColdCaches(benchmark::State& bench) { ScreenWatched(bench, false, true); }
+void BM_SnapshotPublication_WholeScreenWatched(benchmark::State& bench) { ScreenWatched(bench, true, false); }
+void BM_SnapshotPublication_WholeScreenWatchedColdCaches(benchmark::State& bench) {
+  ScreenWatched(bench, true, true);
+}
+BENCHMARK(BM_SnapshotPublication_ScreenWatched);
+BENCHMARK(BM_SnapshotPublication_ScreenWatchedColdCaches)->Iterations(2000);
+BENCHMARK(BM_SnapshotPublication_WholeScreenWatched);
+BENCHMARK(BM_SnapshotPublication_WholeScreenWatchedColdCaches)->Iterations(2000);
 
 // The server on the loopback, the board published once as the loop would.
 struct ServedStation {

@@ -1,7 +1,10 @@
 #include "control/snapshot_publication.h"
 
+#include <algorithm>
+#include <array>
 #include <chrono>
 #include <cstring>
+#include <optional>
 #include <utility>
 
 #include "machine/backend.h"
@@ -14,12 +17,16 @@ static_assert(SnapshotScreenWidth == ScreenWidth && SnapshotScreenHeight == Scre
 
 namespace {
 
+constexpr SurfaceArea WholeScreen{0, 0, ScreenWidth - 1, ScreenHeight - 1};
+
 struct Publication {
   std::shared_ptr<SnapshotBoard> board;
   std::uint64_t published = 0;
   std::uint64_t screen_copies = 0;
-  std::uint64_t copied_generation = 0;
   std::int64_t copied_ns = 0;
+  // The area each slot of the board's screen lacks; all of it until first written.
+  std::array<std::optional<SurfaceArea>, LatestCopy<ScreenCopy>::Slots> screen_lacks{
+      WholeScreen, WholeScreen, WholeScreen};
   DayCounts day{};
   bool day_noted = false;
   int previous_hour = -1;
@@ -91,31 +98,49 @@ void FillFigures(const Publication& p, const StationState& state, BlockEndTime n
   s.last_echo_s = p.last_echo_s;
 }
 
-// Row by row: a single copy of the whole surface takes glibc's string-instruction path,
+void Extend(std::optional<SurfaceArea>& area, const SurfaceArea& more) {
+  if (!area) {
+    area = more;
+    return;
+  }
+  area->left = std::min(area->left, more.left);
+  area->top = std::min(area->top, more.top);
+  area->right = std::max(area->right, more.right);
+  area->bottom = std::max(area->bottom, more.bottom);
+}
+
+// Row by row: a single copy of a large area takes glibc's string-instruction path,
 // which some processors run many times slower than copies of a row's size.
-void CopyRows(std::uint8_t* to) {
-  const std::uint8_t* from = SurfacePixels();
-  for (int row = 0; row < ScreenHeight; ++row, from += ScreenWidth, to += ScreenWidth)
-    std::memcpy(to, from, ScreenWidth);
+void CopyArea(std::uint8_t* to, const SurfaceArea& area) {
+  const std::size_t width = static_cast<std::size_t>(area.right - area.left + 1);
+  for (int row = area.top; row <= area.bottom; ++row) {
+    const std::size_t at = static_cast<std::size_t>(row * ScreenWidth + area.left);
+    std::memcpy(to + at, SurfacePixels() + at, width);
+  }
 }
 
 // Unwatched, a copy now and then all the same: a first look at the page while the loop
 // is elsewhere (paused, calibrating) finds the screen of its last blocks.
 constexpr std::int64_t UnwatchedCopyIntervalNs = 60'000'000'000;
 
+// Only what changed is copied: into the slot being written, the area it lacks since it
+// was last written.
 void CopyScreenWhenDue(Publication& p, std::int64_t now_ns) {
   ScreenWatch& watch = p.board->screen_watch;
   const bool first = p.screen_copies == 0;
   if (!first && !watch.Watched(now_ns) && now_ns - p.copied_ns < UnwatchedCopyIntervalNs) return;
-  const std::uint64_t generation = SurfaceGeneration();
-  if (first || generation != p.copied_generation) {
+  const std::optional<SurfaceArea> changed = TakeChangedArea(ChangedAreaTaker::ScreenCopy);
+  if (changed)
+    for (std::optional<SurfaceArea>& lacks : p.screen_lacks) Extend(lacks, *changed);
+  if (first || changed) {
+    std::optional<SurfaceArea>& lacks = p.screen_lacks[p.board->screen.WritingSlot()];
     const std::uint64_t copies = ++p.screen_copies;
     p.board->screen.Publish([&](ScreenCopy& copy) {
-      CopyRows(copy.pixels.data());
+      if (lacks) CopyArea(copy.pixels.data(), *lacks);
       copy.copies = copies;
       copy.copied_steady_ns = now_ns;
     });
-    p.copied_generation = generation;
+    lacks.reset();
     p.copied_ns = now_ns;
   }
   watch.UpToDate(now_ns);

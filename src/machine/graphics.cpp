@@ -4,6 +4,7 @@
 #include <bit>
 #include <cstdlib>
 #include <cstring>
+#include <utility>
 
 #include "machine/backend.h"
 #include "machine/cp437.h"
@@ -34,8 +35,7 @@ struct Surface {
   FillPattern fill_pattern = SolidFill;
   bool active = false;
   std::uint64_t generation = 0;
-  bool changed = false;
-  SurfaceArea changed_area;
+  std::array<std::optional<SurfaceArea>, ChangedAreaTakers> changed;  // one per ChangedAreaTaker
 };
 
 // A scan-line flood fill pushes each pixel at most once from the row above and once
@@ -59,16 +59,16 @@ void Touched() { ++surface.generation; }
 
 // Pixels from (left, top) to (right, bottom), already clipped, have been written.
 void Wrote(int left, int top, int right, int bottom) {
-  SurfaceArea& area = surface.changed_area;
-  if (!surface.changed) {
-    area = {left, top, right, bottom};
-    surface.changed = true;
-    return;
+  for (std::optional<SurfaceArea>& area : surface.changed) {
+    if (!area) {
+      area = SurfaceArea{left, top, right, bottom};
+      continue;
+    }
+    area->left = std::min(area->left, left);
+    area->top = std::min(area->top, top);
+    area->right = std::max(area->right, right);
+    area->bottom = std::max(area->bottom, bottom);
   }
-  area.left = std::min(area.left, left);
-  area.top = std::min(area.top, top);
-  area.right = std::max(area.right, right);
-  area.bottom = std::max(area.bottom, bottom);
 }
 
 void WroteEverything() { Wrote(0, 0, ScreenWidth - 1, ScreenHeight - 1); }
@@ -459,10 +459,8 @@ const std::uint8_t* SurfacePixels() { return surface.pixels.data(); }
 
 std::uint64_t SurfaceGeneration() { return surface.generation; }
 
-std::optional<SurfaceArea> TakeChangedArea() {
-  if (!surface.changed) return std::nullopt;
-  surface.changed = false;
-  return surface.changed_area;
+std::optional<SurfaceArea> TakeChangedArea(ChangedAreaTaker taker) {
+  return std::exchange(surface.changed[static_cast<std::size_t>(taker)], std::nullopt);
 }
 
 }  // namespace quarne

@@ -91,9 +91,13 @@ struct SurfaceArea {
   int left = 0, top = 0, right = 0, bottom = 0;
   bool operator==(const SurfaceArea&) const = default;
 };
-// The bounding box of every pixel written since the last call (InitGraph and
-// ClearDevice write them all), and forgets it; empty when none was. A backend
-// presents only that area again.
-std::optional<SurfaceArea> TakeChangedArea();
+// Who takes the changed area; each keeps its own: the backend presenting the screen,
+// and the screen copy beside the station (the status page).
+enum class ChangedAreaTaker { Presentation, ScreenCopy };
+constexpr std::size_t ChangedAreaTakers = 2;
+// The bounding box of every pixel written since `taker`'s last call (InitGraph and
+// ClearDevice write them all), and forgets it for that taker; empty when none was. A
+// backend presents only that area again.
+std::optional<SurfaceArea> TakeChangedArea(ChangedAreaTaker taker = ChangedAreaTaker::Presentation);
 
 }  // namespace quarne

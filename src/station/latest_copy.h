@@ -5,6 +5,7 @@
 
 #include <array>
 #include <atomic>
+#include <cstddef>
 #include <mutex>
 #include <utility>
 
@@ -13,13 +14,19 @@ namespace quarne {
 template <typename T>
 class LatestCopy {
  public:
-  // Writer only: `fill(T&)` writes the whole value into the writer's own slot, which
-  // still holds an older value, then the slot becomes the newest.
+  static constexpr std::size_t Slots = 3;
+
+  // Writer only: `fill(T&)` brings the writer's own slot, which still holds an older
+  // value, up to date; then the slot becomes the newest.
   template <typename Fill>
   void Publish(Fill&& fill) {
     std::forward<Fill>(fill)(slots_[writing_]);
     writing_ = handed_over_.exchange(writing_ | NewBit, std::memory_order_acq_rel) & IndexBits;
   }
+
+  // Writer only: which of the three slots the next Publish fills, for a writer that
+  // keeps track of what each slot already holds.
+  std::size_t WritingSlot() const { return writing_; }
 
   // Any thread: `use(const T&)` on the newest value published (a default T before any);
   // the writer may publish meanwhile, never into the slot being read.
@@ -33,7 +40,7 @@ class LatestCopy {
 
  private:
   static constexpr unsigned IndexBits = 3, NewBit = 4;
-  std::array<T, 3> slots_{};
+  std::array<T, Slots> slots_{};
   unsigned writing_ = 0;
   mutable unsigned reading_ = 1;
   mutable std::atomic<unsigned> handed_over_{2};

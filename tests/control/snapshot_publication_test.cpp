@@ -9,6 +9,7 @@
 #include <chrono>
 #include <memory>
 #include <ostream>
+#include <random>
 #include <string>
 
 #include "control/hour_change.h"
@@ -184,6 +185,28 @@ TEST_F(SnapshotPublication, TheScreenIsCopiedWhileWatchedWhenItChangedAndOnceUnw
   Line(0, 0, 10, 0);
   PublishSnapshot(state);
   EXPECT_EQ(LatestScreen().copies, 3u) << "the watch ended";
+}
+
+TEST_F(SnapshotPublication, EveryCopyIsTheWholeScreenOfItsBlockEndThoughOnlyWhatChangedIsCopied) {
+  ASSERT_TRUE(board->screen_watch.Watch(SteadyNowNs(), 10 * MinuteNs));
+  StartHour(state);
+  std::mt19937 random(5);
+  auto any = [&](int below) { return static_cast<int>(random() % static_cast<unsigned>(below)); };
+  int compared = 0;
+  for (int block = 0; block < 400; ++block) {
+    for (int bars = any(4); bars > 0; --bars) {
+      SetFillPattern(SolidFill, any(16));
+      Bar(any(640), any(480), any(640), any(480));
+    }
+    PublishSnapshot(state);
+    // Reads at odd moments, so that the writer's slots take turns in every order.
+    if (any(3) == 0) {
+      EXPECT_TRUE(SameAsSurface(LatestScreen())) << "block " << block;
+      ++compared;
+    }
+  }
+  EXPECT_GT(compared, 100);
+  EXPECT_TRUE(SameAsSurface(LatestScreen()));
 }
 
 TEST_F(SnapshotPublication, WithoutABoardNothingIsPublished) {

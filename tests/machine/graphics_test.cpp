@@ -604,6 +604,18 @@ TEST_F(GraphicsTest, ClearingTheScreenChangesAllOfIt) {
   EXPECT_EQ(TakeChangedArea(), std::nullopt);
 }
 
+TEST_F(GraphicsTest, EachTakerOfTheChangedAreaKeepsItsOwn) {
+  TakeChangedArea(ChangedAreaTaker::Presentation);
+  TakeChangedArea(ChangedAreaTaker::ScreenCopy);
+  PutPixel(10, 20, White);
+  EXPECT_EQ(TakeChangedArea(), (SurfaceArea{10, 20, 10, 20})) << "the presentation's, by default";
+  PutPixel(30, 5, White);
+  EXPECT_EQ(TakeChangedArea(ChangedAreaTaker::ScreenCopy), (SurfaceArea{10, 5, 30, 20}))
+      << "what the presentation took is still the copy's";
+  EXPECT_EQ(TakeChangedArea(ChangedAreaTaker::Presentation), (SurfaceArea{30, 5, 30, 5}));
+  EXPECT_EQ(TakeChangedArea(ChangedAreaTaker::ScreenCopy), std::nullopt);
+}
+
 TEST_F(GraphicsTest, ColoursAreTakenModuloSixteen) {
   SetColor(16 + Red);
   EXPECT_EQ(GetColor(), Red);
