@@ -1,7 +1,7 @@
 #pragma once
 // What the station shows the world beside it (the status page): a copy of its figures,
-// published by the acquisition loop once per block, and a copy of its screen while
-// someone looks at it. Readers never see the live StationState.
+// published by the acquisition loop once per block, and a copy of its screen, at every
+// block while someone looks at it. Readers never see the live StationState.
 
 #include <array>
 #include <atomic>
@@ -45,8 +45,9 @@ struct ScreenCopy {
   std::array<std::uint8_t, SnapshotScreenWidth * SnapshotScreenHeight> pixels{};  // palette indices, row by row
 };
 
-// Copying the screen costs far more than the figures, so the loop copies it only while
-// someone has asked for it lately. Times are the steady clock's, in nanoseconds.
+// Copying the screen costs far more than the figures, so the loop copies it at every
+// block only while someone has asked for it lately (else once a minute). Times are the
+// steady clock's, in nanoseconds.
 class ScreenWatch {
  public:
   // A reader asks for the screen. True when nobody was watching: the copy may be old
