@@ -256,32 +256,45 @@ TEST_F(StatusServerTest, ConcurrentReadersGetWholeSnapshotsWhileTheLoopPublishes
         s.today.fill(std::nullopt);
         s.today[static_cast<std::size_t>(n % 24)] = n;
       });
+      std::this_thread::yield();  // a loop flat out, but not one that starves the server of a small machine
     }
   });
-  std::vector<std::future<int>> clients;
+  struct Replies {
+    int answered = 0, whole = 0;
+  };
+  std::vector<std::future<Replies>> clients;
   for (int c = 0; c < 20; ++c) {
     clients.push_back(std::async(std::launch::async, [port] {
       httplib::Client client("127.0.0.1", port);
-      int whole = 0;
+      // Wide margins: a loaded machine under a sanitizer is slow, not wrong.
+      client.set_connection_timeout(20);
+      client.set_read_timeout(20);
+      Replies replies;
       for (int r = 0; r < 10; ++r) {
         const auto reply = client.Get("/status.json");
         if (!reply || reply->status != 200) continue;
+        ++replies.answered;
         auto members = JsonMembers(reply->body);
         const std::string hour = members["current_hour"];
         const std::string count = members["hour_count"];
         std::string expected = "[";
         for (int h = 0; h < 24; ++h)
           expected += (h > 0 ? ", " : "") + (std::to_string(h) == hour ? count : std::string("null"));
-        whole += members["today"] == expected + "]" ? 1 : 0;
+        replies.whole += members["today"] == expected + "]" ? 1 : 0;
       }
-      return whole;
+      return replies;
     }));
   }
-  int whole = 0;
-  for (auto& client : clients) whole += client.get();
+  Replies all;
+  for (auto& client : clients) {
+    const Replies replies = client.get();
+    all.answered += replies.answered;
+    all.whole += replies.whole;
+  }
   publishing = false;
   loop.get();
-  EXPECT_EQ(whole, 200) << "every reply whole: its hour, its count and its day from one publication";
+  EXPECT_EQ(all.answered, 200) << "every request answered";
+  EXPECT_EQ(all.whole, all.answered) << "every reply whole: its hour, its count and its day from one publication";
 }
 
 TEST_F(StatusServerTest, StopEndsTheServingWhileAClientHoldsItsConnection) {
