@@ -1,0 +1,50 @@
+#pragma once
+// The receiver in software, upper sideband: IQ samples around a centre frequency in,
+// the audio of a receiver tuned `tuning_offset_hz` from that centre out. What lies
+// F Hz above the frequency tuned is heard at F Hz; its mirror F Hz below is rejected.
+// The audio then goes to the sound box's pulse chain as a sound card's would.
+
+#include <cstddef>
+#include <string>
+
+#include "boxes/audio_envelope.h"
+#include "boxes/iq_samples.h"
+
+namespace quarne {
+
+struct IqReceiverSettings {
+  double input_rate_hz = 0.0;
+  // The frequency tuned minus the centre frequency of the samples.
+  double tuning_offset_hz = 0.0;
+  // What is heard, in Hz of audio above the frequency tuned.
+  AudioBand band;
+};
+
+// The audio rate for a band: 8000 Hz, or more when the band's top needs it.
+double IqAudioRateHz(const AudioBand& band);
+
+// Whether samples at that rate carry the band tuned there; `reason` says why not.
+bool IqReceiverSettingsFit(const IqReceiverSettings& settings, std::string& reason);
+
+class IqReceiver {
+ public:
+  // `settings` fit (IqReceiverSettingsFit).
+  explicit IqReceiver(const IqReceiverSettings& settings);
+  ~IqReceiver();
+  IqReceiver(const IqReceiver&) = delete;
+  IqReceiver& operator=(const IqReceiver&) = delete;
+
+  double audio_rate_hz() const;
+  // The most audio frames one Process call gives for `iq_count` samples.
+  std::size_t MaxAudioFrames(std::size_t iq_count) const;
+
+  // Turns `count` samples into audio frames written to `audio` (room for
+  // MaxAudioFrames(count)); returns how many. Never allocates.
+  std::size_t Process(const IqSample* iq, std::size_t count, float* audio);
+
+ private:
+  struct Stages;
+  Stages* stages_;
+};
+
+}  // namespace quarne

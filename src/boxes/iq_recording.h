@@ -1,0 +1,60 @@
+#pragma once
+// IQ recordings replayed as the radio's samples: SigMF (a .sigmf-meta and its
+// .sigmf-data, named by either) or raw .cu8, .cs16 and .cf32 files. Streamed from
+// the disk a piece at a time, since a night of IQ is many gigabytes.
+
+#include <cstdint>
+#include <cstdio>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "boxes/iq_samples.h"
+
+namespace quarne {
+
+struct IqRecordingInfo {
+  std::string data_path;
+  IqSampleFormat format = IqSampleFormat::Cu8;
+  double sample_rate_hz = 0.0;
+  double centre_hz = 0.0;
+  std::uint64_t first_byte = 0;  // where the samples start in the data file
+};
+
+// What SigMF metadata says: datatype, sample rate, and the first capture's centre
+// frequency and start sample. Empty, with `reason` naming the missing or bad field,
+// when it cannot be used; data_path is left empty.
+std::optional<IqRecordingInfo> ParseSigmfMeta(std::string_view json, std::string& reason);
+
+// `path` names a .sigmf-meta, a .sigmf-data or a raw file. For a raw file the
+// sample rate and the centre frequency are the ones given (0: not given, an error);
+// for SigMF the metadata's, and a given rate that differs is an error. Empty, with
+// `reason` saying why, when the recording cannot be used.
+std::optional<IqRecordingInfo> FindIqRecording(const std::string& path, double given_rate_hz,
+                                               double given_centre_hz, std::string& reason);
+
+class IqFileReader {
+ public:
+  // Empty, with `reason`, when the data file cannot be opened.
+  static std::unique_ptr<IqFileReader> Open(const IqRecordingInfo& info, std::string& reason);
+  ~IqFileReader();
+  IqFileReader(const IqFileReader&) = delete;
+  IqFileReader& operator=(const IqFileReader&) = delete;
+
+  // Up to `count` samples, converted; fewer only at the end of the file (0 after it).
+  // Never allocates.
+  std::size_t Read(IqSample* samples, std::size_t count);
+  // From the first sample again.
+  void Rewind();
+
+ private:
+  IqFileReader(std::FILE* file, const IqRecordingInfo& info);
+  std::FILE* file_;
+  IqRecordingInfo info_;
+  // Raw bytes of one Read, reused.
+  std::unique_ptr<unsigned char[]> bytes_;
+  std::size_t bytes_capacity_samples_ = 0;
+};
+
+}  // namespace quarne
