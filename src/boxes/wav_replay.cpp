@@ -3,13 +3,12 @@
 #include <SDL.h>
 
 #include <algorithm>
-#include <array>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <optional>
 
-#include "boxes/spsc_queue.h"
+#include "boxes/sound_replay_feed.h"
 
 namespace quarne {
 
@@ -19,7 +18,6 @@ constexpr int LowestWavRateHz = 8000;
 constexpr int HighestWavRateHz = 192000;
 // The sound is looked at a millisecond at a time, when the box's clock needs it.
 constexpr int ChunkMs = 1;
-constexpr std::size_t LargestChunkFrames = HighestWavRateHz * ChunkMs / 1000;
 
 struct SdlWavDeleter {
   void operator()(Uint8* buffer) const { SDL_FreeWAV(buffer); }
@@ -108,60 +106,24 @@ std::optional<WavSound> LoadWavSound(const std::string& path, std::string& reaso
   return LoadWavSound(SDL_RWFromFile(path.c_str(), "rb"), reason);
 }
 
-class WavReplayFeed final : public PulseEdgeFeed {
+class WavReplayedSound final : public ReplayedSound {
  public:
-  WavReplayFeed(WavSound sound, bool loop, const PulseChainSettings& settings)
+  WavReplayedSound(WavSound sound, bool loop)
       : sound_(std::move(sound)),
         loop_(loop),
-        settings_(settings),
-        chunk_frames_(static_cast<std::size_t>(std::max(1, sound_.rate_hz() * ChunkMs / 1000))) {}
+        piece_frames_(static_cast<std::size_t>(std::max(1, sound_.rate_hz() * ChunkMs / 1000))) {}
 
-  void Start() override {
-    chain_.emplace(sound_.rate_hz(), settings_);
-    next_frame_ = 0;
-    pending_edges_.ResetWhileIdle();
-  }
+  double rate_hz() const override { return sound_.rate_hz(); }
+  std::size_t max_piece_frames() const override { return piece_frames_; }
+  void Restart() override { next_frame_ = 0; }
 
-  void Stop() override {}
-
-  bool ConsumeEdgesUntil(std::uint64_t now_us, std::uint64_t& next_check_us,
-                         std::uint64_t& last_edge_us) override {
-    bool edge_seen = ConsumePendingEdges(now_us, last_edge_us);
-    while (chain_->settled_us() <= now_us) edge_seen |= HearNextChunk(now_us, last_edge_us);
-    const std::uint64_t* next_edge_us = pending_edges_.Front();
-    next_check_us = next_edge_us != nullptr ? *next_edge_us : chain_->settled_us();
-    return edge_seen;
+  std::size_t NextPiece(float* frames) override {
+    for (std::size_t i = 0; i < piece_frames_; ++i) frames[i] = FrameAt(next_frame_ + i);
+    next_frame_ += piece_frames_;
+    return piece_frames_;
   }
 
  private:
-  bool ConsumePendingEdges(std::uint64_t now_us, std::uint64_t& last_edge_us) {
-    bool edge_seen = false;
-    for (const std::uint64_t* edge_us = pending_edges_.Front(); edge_us != nullptr && *edge_us <= now_us;
-         edge_us = pending_edges_.Front()) {
-      last_edge_us = *edge_us;
-      pending_edges_.PopFront();
-      edge_seen = true;
-    }
-    return edge_seen;
-  }
-
-  // Edges already due fold into this read (a read sees one edge or none); later
-  // ones wait for their time.
-  bool HearNextChunk(std::uint64_t now_us, std::uint64_t& last_edge_us) {
-    for (std::size_t i = 0; i < chunk_frames_; ++i) chunk_[i] = FrameAt(next_frame_ + i);
-    next_frame_ += chunk_frames_;
-    bool edge_seen = false;
-    chain_->Process(chunk_.data(), chunk_frames_, [&](std::uint64_t edge_us) {
-      if (edge_us <= now_us) {
-        edge_seen = true;
-        last_edge_us = edge_us;
-      } else {
-        pending_edges_.TryPush(edge_us);
-      }
-    });
-    return edge_seen;
-  }
-
   float FrameAt(std::uint64_t frame) const {
     const std::uint64_t length = sound_.frame_count();
     if (length == 0) return 0.0f;
@@ -171,13 +133,8 @@ class WavReplayFeed final : public PulseEdgeFeed {
 
   WavSound sound_;
   bool loop_;
-  PulseChainSettings settings_;
-  std::size_t chunk_frames_;
-  std::optional<AudioPulseChain> chain_;
+  std::size_t piece_frames_;
   std::uint64_t next_frame_ = 0;
-  std::array<float, LargestChunkFrames> chunk_{};
-  // The edges heard but not yet due, in order (the ring is used from this thread only).
-  SpscQueue<std::uint64_t, 16384> pending_edges_;
 };
 
 }  // namespace
@@ -187,7 +144,7 @@ std::unique_ptr<PulseEdgeFeed> OpenWavReplay(const std::string& path, bool loop,
                                              std::string& reason) {
   std::optional<WavSound> sound = LoadWavSound(path, reason);
   if (!sound) return nullptr;
-  return std::make_unique<WavReplayFeed>(std::move(*sound), loop, settings);
+  return std::make_unique<SoundReplayFeed>(std::make_unique<WavReplayedSound>(std::move(*sound), loop), settings);
 }
 
 std::unique_ptr<PulseEdgeFeed> OpenWavReplayFromBytes(std::string_view bytes, bool loop,
@@ -196,7 +153,7 @@ std::unique_ptr<PulseEdgeFeed> OpenWavReplayFromBytes(std::string_view bytes, bo
   std::optional<WavSound> sound =
       LoadWavSound(SDL_RWFromConstMem(bytes.data(), static_cast<int>(bytes.size())), reason);
   if (!sound) return nullptr;
-  return std::make_unique<WavReplayFeed>(std::move(*sound), loop, settings);
+  return std::make_unique<SoundReplayFeed>(std::make_unique<WavReplayedSound>(std::move(*sound), loop), settings);
 }
 
 }  // namespace quarne
