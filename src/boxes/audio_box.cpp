@@ -1,6 +1,5 @@
 #include "boxes/audio_box.h"
 
-#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <limits>
@@ -24,30 +23,6 @@ constexpr double PulseWidthShare = 0.1;
 
 constexpr std::uint32_t LargestReadCostUs = 1'000'000;
 constexpr double LargestFloorRateHz = 1e9;
-constexpr double HighestBandEdgeHz = 24000.0;
-
-bool ParseWhole(std::string_view text, std::uint32_t& value) {
-  const auto [end, problem] = std::from_chars(text.data(), text.data() + text.size(), value);
-  return problem == std::errc{} && end == text.data() + text.size() && !text.empty();
-}
-
-bool ParseDecimal(std::string_view text, double& value) {
-  const auto [end, problem] =
-      std::from_chars(text.data(), text.data() + text.size(), value, std::chars_format::fixed);
-  return problem == std::errc{} && end == text.data() + text.size() && !text.empty() &&
-         std::isfinite(value);
-}
-
-bool ParseBand(std::string_view text, AudioBand& band) {
-  const std::size_t dash = text.find('-');
-  if (dash == std::string_view::npos) return false;
-  double low_hz = 0.0, high_hz = 0.0;
-  if (!ParseDecimal(text.substr(0, dash), low_hz) || !ParseDecimal(text.substr(dash + 1), high_hz))
-    return false;
-  if (!(low_hz > 0.0 && low_hz < high_hz && high_hz <= HighestBandEdgeHz)) return false;
-  band = AudioBand{low_hz, high_hz};
-  return true;
-}
 
 constexpr SourceKey CaptureKeys[] = {{"device", "NAME"}, {"band", "LO-HI"}, {"read-us", "X"}, {"rate", "HZ"}};
 constexpr SourceKey WavKeys[] = {{"loop", ""}, {"band", "LO-HI"}, {"read-us", "X"}, {"rate", "HZ"}};
@@ -69,14 +44,14 @@ bool ApplyOption(const SourceOption& option, bool from_wav, AudioBoxSettings& se
   } else if (option.key == "device") {
     settings.device_name = std::string(option.value);
   } else if (option.key == "band") {
-    parsed = ParseBand(option.value, settings.chain.band);
+    parsed = ReadBandValue(option.value, settings.chain.band);
   } else if (option.key == "read-us") {
     std::uint32_t cost_us = 0;
-    parsed = ParseWhole(option.value, cost_us) && cost_us >= 1 && cost_us <= LargestReadCostUs;
+    parsed = ReadWholeValue(option.value, cost_us) && cost_us >= 1 && cost_us <= LargestReadCostUs;
     if (parsed) settings.read_cost_us = cost_us;
   } else if (option.key == "rate") {
     double rate_hz = 0.0;
-    parsed = ParseDecimal(option.value, rate_hz) && rate_hz > 0.0 && rate_hz <= LargestFloorRateHz;
+    parsed = ReadDecimalValue(option.value, rate_hz) && rate_hz > 0.0 && rate_hz <= LargestFloorRateHz;
     if (parsed) settings.chain.floor_rate_hz = rate_hz;
   }
   if (!parsed) error = BadValueMessage(from_wav, option.key, option.value);

@@ -1,6 +1,8 @@
 #include "boxes/source_keys.h"
 
 #include <algorithm>
+#include <charconv>
+#include <cmath>
 
 namespace quarne {
 
@@ -44,6 +46,39 @@ std::optional<SourceOption> ReadSourceOption(std::string_view kind, std::string_
   }
   error += " " + SourceKeyList(keys);
   return std::nullopt;
+}
+
+bool ReadWholeValue(std::string_view text, std::uint32_t& value) {
+  const auto [end, problem] = std::from_chars(text.data(), text.data() + text.size(), value);
+  return problem == std::errc{} && end == text.data() + text.size() && !text.empty();
+}
+
+namespace {
+
+bool ReadFloating(std::string_view text, double& value, std::chars_format format) {
+  const auto [end, problem] = std::from_chars(text.data(), text.data() + text.size(), value, format);
+  return problem == std::errc{} && end == text.data() + text.size() && !text.empty() && std::isfinite(value);
+}
+
+}  // namespace
+
+bool ReadDecimalValue(std::string_view text, double& value) {
+  return ReadFloating(text, value, std::chars_format::fixed);
+}
+
+bool ReadNumberValue(std::string_view text, double& value) {
+  return ReadFloating(text, value, std::chars_format::general);
+}
+
+bool ReadBandValue(std::string_view text, AudioBand& band) {
+  const std::size_t dash = text.find('-');
+  if (dash == std::string_view::npos) return false;
+  double low_hz = 0.0, high_hz = 0.0;
+  if (!ReadDecimalValue(text.substr(0, dash), low_hz) || !ReadDecimalValue(text.substr(dash + 1), high_hz))
+    return false;
+  if (!(low_hz > 0.0 && low_hz < high_hz && high_hz <= HighestBandEdgeHz)) return false;
+  band = AudioBand{low_hz, high_hz};
+  return true;
 }
 
 }  // namespace quarne

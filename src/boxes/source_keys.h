@@ -3,11 +3,14 @@
 // each `key=value` with a key the kind knows and a value that is not empty. Every
 // refusal names the piece and lists the kind's keys, so one line says what to write.
 
+#include <cstdint>
 #include <optional>
 #include <span>
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "boxes/audio_envelope.h"
 
 namespace quarne {
 
@@ -33,5 +36,15 @@ std::string SourceKeyList(std::span<const SourceKey> keys);
 // with `error` set ("KIND: ... (keys)"), otherwise.
 std::optional<SourceOption> ReadSourceOption(std::string_view kind, std::string_view piece,
                                              std::span<const SourceKey> keys, std::string& error);
+
+// The values the kinds share; each false unless the whole text is one.
+bool ReadWholeValue(std::string_view text, std::uint32_t& value);
+// Plain decimal notation ("2.5").
+bool ReadDecimalValue(std::string_view text, double& value);
+// Decimal or scientific notation ("143.049e6"), finite.
+bool ReadNumberValue(std::string_view text, double& value);
+// "LO-HI" in Hz: LO above 0 and below HI, HI at most HighestBandEdgeHz.
+constexpr double HighestBandEdgeHz = 24000.0;
+bool ReadBandValue(std::string_view text, AudioBand& band);
 
 }  // namespace quarne
