@@ -1,6 +1,7 @@
 #include "boxes/serial_backends.h"
 
 #include "boxes/audio_box.h"
+#include "boxes/radio_box.h"
 #include "boxes/serial_device.h"
 #include "boxes/serial_io_ports.h"
 #include "boxes/serial_msr_file.h"
@@ -22,7 +23,9 @@ std::string_view AfterKind(std::string_view source, std::string_view kind) {
 
 std::string_view SerialSourceForms() {
   return "a device path such as /dev/ttyUSB0, io, msr:FILE, sim[:key=value,...], "
-         "audio[:device=NAME,band=LO-HI,read-us=X,rate=HZ] or wav:FILE[,loop,band=LO-HI,read-us=X,rate=HZ]";
+         "audio[:device=NAME,band=LO-HI,read-us=X,rate=HZ], wav:FILE[,loop,band=LO-HI,read-us=X,rate=HZ], "
+         "sdr:freq=HZ[,device=ARGS,rate=HZ,gain=DB|auto,ppm=X,beat=HZ,band=LO-HI,read-us=X] or "
+         "iq:FILE[,loop,rate=HZ,freq=HZ,beat=HZ,band=LO-HI,read-us=X]";
 }
 
 std::unique_ptr<SerialPortBackend> MakeSerialBackend(int com_number, std::string_view source,
@@ -48,6 +51,8 @@ std::unique_ptr<SerialPortBackend> MakeSerialBackend(int com_number, std::string
   }
   if (IsKind(source, "audio")) return MakeAudioBoxBackend(AfterKind(source, "audio"), false, error);
   if (source.starts_with("wav:")) return MakeAudioBoxBackend(AfterKind(source, "wav"), true, error);
+  if (IsKind(source, "sdr")) return MakeRadioBoxBackend(AfterKind(source, "sdr"), false, error);
+  if (source.starts_with("iq:")) return MakeRadioBoxBackend(AfterKind(source, "iq"), true, error);
   error = "unknown interface \"" + std::string(source) + "\" (" + std::string(SerialSourceForms()) + ")";
   return nullptr;
 }

@@ -19,6 +19,7 @@
 #include "control/unattended.h"
 #include "station/station_state.h"
 #include "boxes/audio_capture.h"
+#include "boxes/sdr_capture.h"
 #include "machine/backend.h"
 #include "machine/clock.h"
 #include "host/headless_driver.h"
@@ -139,6 +140,7 @@ int RunProgram(int argc, char** argv) {
     return 0;
   }
   if (options->list_audio) return ListAudioCaptureDevices();
+  if (options->list_sdr) return ListSdrDevices();
 
   auto script = ReadScript(options->script_path);
   if (!script) return UsageExitStatus;

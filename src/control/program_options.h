@@ -25,6 +25,7 @@ struct ProgramOptions {
   int scale = 0;                          // --scale N (window)
   std::optional<ListenAddress> http;      // --http ADDR:PORT: the status page
   bool list_audio = false;                // --list-audio
+  bool list_sdr = false;                  // --list-sdr
   bool help = false;                      // --help
   bool version = false;                   // --version
   bool per_read_samples = false;          // --per-read (not in --help): samples read by read

@@ -1,0 +1,84 @@
+#include "boxes/iq_replay.h"
+
+#include <algorithm>
+#include <cmath>
+#include <optional>
+#include <vector>
+
+#include "boxes/iq_receiver.h"
+#include "boxes/iq_recording.h"
+#include "boxes/sound_replay_feed.h"
+
+namespace quarne {
+
+namespace {
+
+// The recording is read a millisecond at a time, when the box's clock needs it.
+constexpr double PieceS = 0.001;
+
+class IqReplayedSound final : public ReplayedSound {
+ public:
+  IqReplayedSound(std::unique_ptr<IqFileReader> reader, const IqReceiverSettings& receiver_settings, bool loop)
+      : reader_(std::move(reader)),
+        receiver_settings_(receiver_settings),
+        loop_(loop),
+        iq_(static_cast<std::size_t>(std::max(1.0, std::round(receiver_settings.input_rate_hz * PieceS)))) {
+    receiver_.emplace(receiver_settings_);
+    audio_rate_hz_ = receiver_->audio_rate_hz();
+    max_piece_frames_ = receiver_->MaxAudioFrames(iq_.size());
+  }
+
+  double rate_hz() const override { return audio_rate_hz_; }
+  std::size_t max_piece_frames() const override { return max_piece_frames_; }
+
+  void Restart() override {
+    reader_->Rewind();
+    receiver_.emplace(receiver_settings_);
+  }
+
+  std::size_t NextPiece(float* frames) override {
+    ReadPiece();
+    return receiver_->Process(iq_.data(), iq_.size(), frames);
+  }
+
+ private:
+  // After the end: silence, or the recording again from its first sample.
+  void ReadPiece() {
+    std::size_t filled = reader_->Read(iq_.data(), iq_.size());
+    if (filled < iq_.size() && loop_) {
+      reader_->Rewind();
+      while (filled < iq_.size()) {
+        const std::size_t more = reader_->Read(iq_.data() + filled, iq_.size() - filled);
+        if (more == 0) break;
+        filled += more;
+        if (filled < iq_.size()) reader_->Rewind();
+      }
+    }
+    std::fill(iq_.begin() + static_cast<std::ptrdiff_t>(filled), iq_.end(), IqSample{});
+  }
+
+  std::unique_ptr<IqFileReader> reader_;
+  IqReceiverSettings receiver_settings_;
+  bool loop_;
+  std::vector<IqSample> iq_;
+  std::optional<IqReceiver> receiver_;
+  double audio_rate_hz_ = 0.0;
+  std::size_t max_piece_frames_ = 0;
+};
+
+}  // namespace
+
+std::unique_ptr<PulseEdgeFeed> OpenIqReplay(const IqReplaySettings& settings, std::string& reason) {
+  const std::optional<IqRecordingInfo> recording =
+      FindIqRecording(settings.path, settings.rate_hz, settings.freq_hz, reason);
+  if (!recording) return nullptr;
+  const double tuned_hz = settings.freq_hz > 0.0 ? settings.freq_hz : recording->centre_hz;
+  const IqReceiverSettings receiver{recording->sample_rate_hz, tuned_hz - recording->centre_hz, settings.chain.band};
+  if (!IqReceiverSettingsFit(receiver, reason)) return nullptr;
+  std::unique_ptr<IqFileReader> reader = IqFileReader::Open(*recording, reason);
+  if (!reader) return nullptr;
+  auto sound = std::make_unique<IqReplayedSound>(std::move(reader), receiver, settings.loop);
+  return std::make_unique<SoundReplayFeed>(std::move(sound), settings.chain);
+}
+
+}  // namespace quarne
