@@ -20,10 +20,13 @@ struct IqReceiverSettings {
   AudioBand band;
 };
 
-// The audio rate for a band: 8000 Hz, or more when the band's top needs it.
+// The audio rate for a band: 8000 Hz, or more when the band's top needs it (the
+// least multiple of 8000 Hz that is at least 2.5 times the top).
 double IqAudioRateHz(const AudioBand& band);
 
-// Whether samples at that rate carry the band tuned there; `reason` says why not.
+// Whether samples at that rate carry the band tuned there (both its edges within
+// 45 % of the rate from the centre, and its low edge at 100 Hz or more, where the
+// mirror can be kept out); `reason` says why not.
 bool IqReceiverSettingsFit(const IqReceiverSettings& settings, std::string& reason);
 
 class IqReceiver {
