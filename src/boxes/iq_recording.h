@@ -43,7 +43,8 @@ class IqFileReader {
   IqFileReader& operator=(const IqFileReader&) = delete;
 
   // Up to `count` samples, converted; fewer only at the end of the file (0 after it).
-  // Never allocates.
+  // Allocates only when asked for more samples than ever before, so a caller that
+  // always asks for the same count allocates on its first read only.
   std::size_t Read(IqSample* samples, std::size_t count);
   // From the first sample again.
   void Rewind();
@@ -52,7 +53,7 @@ class IqFileReader {
   IqFileReader(std::FILE* file, const IqRecordingInfo& info);
   std::FILE* file_;
   IqRecordingInfo info_;
-  // Raw bytes of one Read, reused.
+  // Raw bytes of one Read, reused; room for bytes_capacity_samples_ samples.
   std::unique_ptr<unsigned char[]> bytes_;
   std::size_t bytes_capacity_samples_ = 0;
 };

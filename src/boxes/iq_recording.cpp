@@ -1,0 +1,292 @@
+#include "boxes/iq_recording.h"
+
+#include <sys/stat.h>
+#include <sys/types.h>
+
+#include <algorithm>
+#include <cctype>
+#include <cerrno>
+#include <cmath>
+#include <cstring>
+#include <limits>
+#include <nlohmann/json.hpp>
+
+namespace quarne {
+
+namespace {
+
+using Json = nlohmann::json;
+
+constexpr std::string_view MetaSuffix = ".sigmf-meta";
+constexpr std::string_view DataSuffix = ".sigmf-data";
+constexpr std::string_view SigmfBaseSuffix = ".sigmf";
+constexpr const char* TakenDatatypes = "cu8, ci16_le, cs16_le, cf32_le";
+constexpr const char* RecordingForms = "a .sigmf-meta or .sigmf-data, or a raw .cu8, .cs16 or .cf32 file";
+
+bool EndsWith(std::string_view text, std::string_view suffix) {
+  return text.size() >= suffix.size() && text.substr(text.size() - suffix.size()) == suffix;
+}
+
+std::string Lowercase(std::string_view text) {
+  std::string lower(text);
+  std::transform(lower.begin(), lower.end(), lower.begin(),
+                 [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+  return lower;
+}
+
+// A value as the metadata spells it, cut short: a reason is one line.
+std::string Quoted(const Json& value) {
+  constexpr std::size_t Longest = 40;
+  std::string text = value.dump(-1, ' ', false, Json::error_handler_t::replace);
+  if (text.size() > Longest) text = text.substr(0, Longest) + "...";
+  return text;
+}
+
+// The member `name` of `object`, or null when `object` is not an object or lacks it.
+const Json* Member(const Json& object, const char* name) {
+  if (!object.is_object()) return nullptr;
+  const auto found = object.find(name);
+  return found == object.end() ? nullptr : &*found;
+}
+
+std::optional<IqSampleFormat> DatatypeOf(const Json& global, std::string& reason) {
+  const Json* datatype = Member(global, "core:datatype");
+  if (datatype == nullptr) {
+    reason = "its metadata has no core:datatype";
+    return std::nullopt;
+  }
+  std::optional<IqSampleFormat> format;
+  if (datatype->is_string()) format = IqFormatOfSigmfDatatype(datatype->get_ref<const std::string&>());
+  if (!format) reason = "its metadata's core:datatype " + Quoted(*datatype) + " is none of those taken: " + TakenDatatypes;
+  return format;
+}
+
+std::optional<double> SampleRateOf(const Json& global, std::string& reason) {
+  const Json* rate = Member(global, "core:sample_rate");
+  if (rate == nullptr) {
+    reason = "its metadata has no core:sample_rate";
+    return std::nullopt;
+  }
+  const double rate_hz = rate->is_number() ? rate->get<double>() : 0.0;
+  if (!(rate_hz > 0.0) || !std::isfinite(rate_hz)) {
+    reason = "its metadata's core:sample_rate " + Quoted(*rate) + " is not a positive number of hertz";
+    return std::nullopt;
+  }
+  return rate_hz;
+}
+
+const Json* FirstCapture(const Json& meta, std::string& reason) {
+  const Json* captures = Member(meta, "captures");
+  if (captures == nullptr || !captures->is_array() || captures->empty() || !(*captures)[0].is_object()) {
+    reason = "its metadata has no captures";
+    return nullptr;
+  }
+  return &(*captures)[0];
+}
+
+std::optional<double> CentreOf(const Json& capture, std::string& reason) {
+  const Json* frequency = Member(capture, "core:frequency");
+  if (frequency == nullptr) {
+    reason = "its metadata has no core:frequency in its first capture";
+    return std::nullopt;
+  }
+  const double centre_hz = frequency->is_number() ? frequency->get<double>() : std::nan("");
+  if (!std::isfinite(centre_hz)) {
+    reason = "its metadata's core:frequency " + Quoted(*frequency) + " is not a number of hertz";
+    return std::nullopt;
+  }
+  return centre_hz;
+}
+
+// Where the first sample starts, in bytes; core:sample_start counts samples.
+std::optional<std::uint64_t> FirstByteOf(const Json& capture, IqSampleFormat format, std::string& reason) {
+  const Json* start = Member(capture, "core:sample_start");
+  if (start == nullptr) return 0;
+  const std::uint64_t sample_bytes = IqSampleBytes(format);
+  // Kept to what a file offset can hold.
+  const std::uint64_t largest = static_cast<std::uint64_t>(std::numeric_limits<off_t>::max()) / sample_bytes;
+  if (!start->is_number_unsigned() || start->get<std::uint64_t>() > largest) {
+    reason = "its metadata's core:sample_start " + Quoted(*start) + " is not a whole number of samples";
+    return std::nullopt;
+  }
+  return start->get<std::uint64_t>() * sample_bytes;
+}
+
+std::optional<std::string> ReadWholeFile(const std::string& path, std::string& reason) {
+  std::FILE* file = std::fopen(path.c_str(), "rb");
+  if (file == nullptr) {
+    reason = "cannot read " + path + " (" + std::strerror(errno) + ")";
+    return std::nullopt;
+  }
+  std::string text;
+  char piece[4096];
+  std::size_t got = 0;
+  while ((got = std::fread(piece, 1, sizeof piece, file)) > 0) text.append(piece, got);
+  const bool failed = std::ferror(file) != 0;
+  const int error = errno;
+  std::fclose(file);
+  if (failed) {
+    reason = "cannot read " + path + " (" + std::strerror(error) + ")";
+    return std::nullopt;
+  }
+  return text;
+}
+
+// The data file's length in bytes, when it is a file that can be read.
+std::optional<std::uint64_t> DataFileBytes(const std::string& path, std::string& reason) {
+  std::FILE* file = std::fopen(path.c_str(), "rb");
+  if (file == nullptr) {
+    reason = "cannot read " + path + " (" + std::strerror(errno) + ")";
+    return std::nullopt;
+  }
+  struct stat status {};
+  const bool stated = ::fstat(fileno(file), &status) == 0;
+  const int error = errno;
+  std::fclose(file);
+  if (!stated) {
+    reason = "cannot read " + path + " (" + std::strerror(error) + ")";
+    return std::nullopt;
+  }
+  if (!S_ISREG(status.st_mode)) {
+    reason = path + " is not a file";
+    return std::nullopt;
+  }
+  return static_cast<std::uint64_t>(status.st_size);
+}
+
+bool HoldsASample(const IqRecordingInfo& info, std::string& reason) {
+  const std::optional<std::uint64_t> bytes = DataFileBytes(info.data_path, reason);
+  if (!bytes) return false;
+  const std::uint64_t sample_bytes = IqSampleBytes(info.format);
+  if (*bytes >= info.first_byte && (*bytes - info.first_byte) / sample_bytes >= 1) return true;
+  reason = info.data_path + " holds no sample";
+  if (info.first_byte > 0) reason += " after its first " + std::to_string(info.first_byte) + " bytes";
+  return false;
+}
+
+bool SameRate(double a_hz, double b_hz) { return std::abs(a_hz - b_hz) <= 1e-9 * std::max(a_hz, b_hz); }
+
+std::string Hertz(double value_hz) {
+  Json number = value_hz;
+  return number.dump() + " Hz";
+}
+
+std::optional<IqRecordingInfo> FindSigmf(const std::string& base, double given_rate_hz, std::string& reason) {
+  const std::string meta_path = base + std::string(MetaSuffix);
+  const std::optional<std::string> meta = ReadWholeFile(meta_path, reason);
+  if (!meta) return std::nullopt;
+  std::optional<IqRecordingInfo> info = ParseSigmfMeta(*meta, reason);
+  if (!info) return std::nullopt;
+  if (given_rate_hz != 0.0 && !SameRate(given_rate_hz, info->sample_rate_hz)) {
+    reason = "its metadata gives a sample rate of " + Hertz(info->sample_rate_hz) + ", not the rate= " +
+             Hertz(given_rate_hz) + " given";
+    return std::nullopt;
+  }
+  info->data_path = base + std::string(DataSuffix);
+  return info;
+}
+
+std::optional<IqSampleFormat> RawFormatOfName(const std::string& path, std::string& extension) {
+  const std::string lower = Lowercase(path);
+  for (const auto& [name, format] : {std::pair{".cu8", IqSampleFormat::Cu8}, std::pair{".cs16", IqSampleFormat::Cs16Le},
+                                     std::pair{".cf32", IqSampleFormat::Cf32Le}}) {
+    if (EndsWith(lower, name)) {
+      extension = name;
+      return format;
+    }
+  }
+  return std::nullopt;
+}
+
+}  // namespace
+
+std::optional<IqRecordingInfo> ParseSigmfMeta(std::string_view json, std::string& reason) {
+  Json meta;
+  try {
+    meta = Json::parse(json);
+  } catch (const Json::exception& error) {
+    reason = std::string("its metadata is not JSON (") + error.what() + ")";
+    return std::nullopt;
+  }
+  const Json* global = Member(meta, "global");
+  if (global == nullptr || !global->is_object()) {
+    reason = "its metadata has no global";
+    return std::nullopt;
+  }
+  IqRecordingInfo info;
+  const std::optional<IqSampleFormat> format = DatatypeOf(*global, reason);
+  if (!format) return std::nullopt;
+  info.format = *format;
+  const std::optional<double> rate_hz = SampleRateOf(*global, reason);
+  if (!rate_hz) return std::nullopt;
+  info.sample_rate_hz = *rate_hz;
+  const Json* capture = FirstCapture(meta, reason);
+  if (capture == nullptr) return std::nullopt;
+  const std::optional<double> centre_hz = CentreOf(*capture, reason);
+  if (!centre_hz) return std::nullopt;
+  info.centre_hz = *centre_hz;
+  const std::optional<std::uint64_t> first_byte = FirstByteOf(*capture, info.format, reason);
+  if (!first_byte) return std::nullopt;
+  info.first_byte = *first_byte;
+  return info;
+}
+
+std::optional<IqRecordingInfo> FindIqRecording(const std::string& path, double given_rate_hz, double given_centre_hz,
+                                               std::string& reason) {
+  std::optional<IqRecordingInfo> info;
+  std::string extension;
+  if (EndsWith(path, MetaSuffix) || EndsWith(path, DataSuffix)) {
+    info = FindSigmf(path.substr(0, path.size() - MetaSuffix.size()), given_rate_hz, reason);
+  } else if (EndsWith(path, SigmfBaseSuffix)) {
+    info = FindSigmf(path.substr(0, path.size() - SigmfBaseSuffix.size()), given_rate_hz, reason);
+  } else if (const std::optional<IqSampleFormat> format = RawFormatOfName(path, extension)) {
+    if (!(given_rate_hz > 0.0) || !std::isfinite(given_rate_hz) || given_centre_hz == 0.0) {
+      reason = "a raw " + extension + " recording needs rate= and freq=";
+      return std::nullopt;
+    }
+    info = IqRecordingInfo{path, *format, given_rate_hz, given_centre_hz, 0};
+  } else {
+    reason = "an IQ recording is " + std::string(RecordingForms);
+    return std::nullopt;
+  }
+  if (!info || !HoldsASample(*info, reason)) return std::nullopt;
+  return info;
+}
+
+std::unique_ptr<IqFileReader> IqFileReader::Open(const IqRecordingInfo& info, std::string& reason) {
+  std::FILE* file = std::fopen(info.data_path.c_str(), "rb");
+  if (file == nullptr) {
+    reason = "cannot read " + info.data_path + " (" + std::strerror(errno) + ")";
+    return nullptr;
+  }
+  if (info.first_byte > static_cast<std::uint64_t>(std::numeric_limits<off_t>::max()) ||
+      ::fseeko(file, static_cast<off_t>(info.first_byte), SEEK_SET) != 0) {
+    reason = "cannot reach byte " + std::to_string(info.first_byte) + " of " + info.data_path;
+    std::fclose(file);
+    return nullptr;
+  }
+  return std::unique_ptr<IqFileReader>(new IqFileReader(file, info));
+}
+
+IqFileReader::IqFileReader(std::FILE* file, const IqRecordingInfo& info) : file_(file), info_(info) {}
+
+IqFileReader::~IqFileReader() { std::fclose(file_); }
+
+std::size_t IqFileReader::Read(IqSample* samples, std::size_t count) {
+  const std::size_t sample_bytes = IqSampleBytes(info_.format);
+  if (count > bytes_capacity_samples_) {
+    bytes_ = std::make_unique<unsigned char[]>(count * sample_bytes);
+    bytes_capacity_samples_ = count;
+  }
+  // Whole samples only: a partial one at the end of the file is left unread.
+  const std::size_t got = std::fread(bytes_.get(), sample_bytes, count, file_);
+  ConvertIqSamples(info_.format, bytes_.get(), got, samples);
+  return got;
+}
+
+void IqFileReader::Rewind() {
+  std::clearerr(file_);
+  ::fseeko(file_, static_cast<off_t>(info_.first_byte), SEEK_SET);
+}
+
+}  // namespace quarne
