@@ -37,9 +37,16 @@ std::string Lowercase(std::string_view text) {
 // A value as the metadata spells it, cut short: a reason is one line.
 std::string Quoted(const Json& value) {
   constexpr std::size_t Longest = 40;
-  std::string text = value.dump(-1, ' ', false, Json::error_handler_t::replace);
+  std::string text = value.dump(-1, ' ', true, Json::error_handler_t::replace);
   if (text.size() > Longest) text = text.substr(0, Longest) + "...";
   return text;
+}
+
+// The library's message without its "[json.exception.parse_error.101] " in front.
+std::string WithoutExceptionName(std::string_view message) {
+  const std::size_t end = message.find("] ");
+  if (!message.starts_with("[json.exception.") || end == std::string_view::npos) return std::string(message);
+  return std::string(message.substr(end + 2));
 }
 
 // The member `name` of `object`, or null when `object` is not an object or lacks it.
@@ -167,8 +174,9 @@ bool HoldsASample(const IqRecordingInfo& info, std::string& reason) {
 bool SameRate(double a_hz, double b_hz) { return std::abs(a_hz - b_hz) <= 1e-9 * std::max(a_hz, b_hz); }
 
 std::string Hertz(double value_hz) {
-  Json number = value_hz;
-  return number.dump() + " Hz";
+  char text[32];
+  std::snprintf(text, sizeof text, "%.15g Hz", value_hz);
+  return text;
 }
 
 std::optional<IqRecordingInfo> FindSigmf(const std::string& base, double given_rate_hz, std::string& reason) {
@@ -205,7 +213,7 @@ std::optional<IqRecordingInfo> ParseSigmfMeta(std::string_view json, std::string
   try {
     meta = Json::parse(json);
   } catch (const Json::exception& error) {
-    reason = std::string("its metadata is not JSON (") + error.what() + ")";
+    reason = "its metadata is not JSON (" + WithoutExceptionName(error.what()) + ")";
     return std::nullopt;
   }
   const Json* global = Member(meta, "global");
