@@ -1,3 +1,8 @@
+// A night of IQ passes 2 GB: offsets of 64 bits on 32-bit systems too.
+#ifndef _FILE_OFFSET_BITS
+#define _FILE_OFFSET_BITS 64
+#endif
+
 #include "boxes/iq_recording.h"
 
 #include <sys/stat.h>
@@ -16,6 +21,8 @@ namespace quarne {
 namespace {
 
 using Json = nlohmann::json;
+
+static_assert(sizeof(off_t) >= 8, "IQ recordings need 64-bit file offsets");
 
 constexpr std::string_view MetaSuffix = ".sigmf-meta";
 constexpr std::string_view DataSuffix = ".sigmf-data";
@@ -248,7 +255,8 @@ std::optional<IqRecordingInfo> FindIqRecording(const std::string& path, double g
   } else if (EndsWith(path, SigmfBaseSuffix)) {
     info = FindSigmf(path.substr(0, path.size() - SigmfBaseSuffix.size()), given_rate_hz, reason);
   } else if (const std::optional<IqSampleFormat> format = RawFormatOfName(path, extension)) {
-    if (!(given_rate_hz > 0.0) || !std::isfinite(given_rate_hz) || given_centre_hz == 0.0) {
+    if (!(given_rate_hz > 0.0) || !std::isfinite(given_rate_hz) || given_centre_hz == 0.0 ||
+        !std::isfinite(given_centre_hz)) {
       reason = "a raw " + extension + " recording needs rate= and freq=";
       return std::nullopt;
     }
