@@ -168,6 +168,13 @@ IqReceiver::~IqReceiver() { delete stages_; }
 
 double IqReceiver::audio_rate_hz() const { return stages_->audio_rate_hz; }
 
+void IqReceiver::Reset() {
+  nco_crcf_set_phase(stages_->down_mixer, 0.0f);
+  nco_crcf_set_phase(stages_->up_mixer, 0.0f);
+  msresamp_crcf_reset(stages_->resampler);
+  firfilt_crcf_reset(stages_->sideband_filter);
+}
+
 std::size_t IqReceiver::MaxAudioFrames(std::size_t iq_count) const { return stages_->MaxResampledFrames(iq_count); }
 
 std::size_t IqReceiver::Process(const IqSample* iq, std::size_t count, float* audio) {

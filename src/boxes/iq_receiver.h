@@ -38,6 +38,8 @@ class IqReceiver {
   IqReceiver& operator=(const IqReceiver&) = delete;
 
   double audio_rate_hz() const;
+  // As just built, without designing the filters again (which takes tens of ms).
+  void Reset();
   // The most audio frames one Process call gives for `iq_count` samples.
   std::size_t MaxAudioFrames(std::size_t iq_count) const;
 

@@ -20,25 +20,21 @@ class IqReplayedSound final : public ReplayedSound {
  public:
   IqReplayedSound(std::unique_ptr<IqFileReader> reader, const IqReceiverSettings& receiver_settings, bool loop)
       : reader_(std::move(reader)),
-        receiver_settings_(receiver_settings),
+        receiver_(receiver_settings),
         loop_(loop),
-        iq_(static_cast<std::size_t>(std::max(1.0, std::round(receiver_settings.input_rate_hz * PieceS)))) {
-    receiver_.emplace(receiver_settings_);
-    audio_rate_hz_ = receiver_->audio_rate_hz();
-    max_piece_frames_ = receiver_->MaxAudioFrames(iq_.size());
-  }
+        iq_(static_cast<std::size_t>(std::max(1.0, std::round(receiver_settings.input_rate_hz * PieceS)))) {}
 
-  double rate_hz() const override { return audio_rate_hz_; }
-  std::size_t max_piece_frames() const override { return max_piece_frames_; }
+  double rate_hz() const override { return receiver_.audio_rate_hz(); }
+  std::size_t max_piece_frames() const override { return receiver_.MaxAudioFrames(iq_.size()); }
 
   void Restart() override {
     reader_->Rewind();
-    receiver_.emplace(receiver_settings_);
+    receiver_.Reset();
   }
 
   std::size_t NextPiece(float* frames) override {
     ReadPiece();
-    return receiver_->Process(iq_.data(), iq_.size(), frames);
+    return receiver_.Process(iq_.data(), iq_.size(), frames);
   }
 
  private:
@@ -58,12 +54,9 @@ class IqReplayedSound final : public ReplayedSound {
   }
 
   std::unique_ptr<IqFileReader> reader_;
-  IqReceiverSettings receiver_settings_;
+  IqReceiver receiver_;
   bool loop_;
   std::vector<IqSample> iq_;
-  std::optional<IqReceiver> receiver_;
-  double audio_rate_hz_ = 0.0;
-  std::size_t max_piece_frames_ = 0;
 };
 
 }  // namespace

@@ -301,6 +301,21 @@ TEST(IqReceiverPieces, PiecesOfAnySizeGiveTheAudioOfOneGo) {
   }
 }
 
+// A box powered again hears its sound afresh: nothing of what came before is left in
+// the filters or the oscillators' phases.
+TEST(IqReceiverPieces, AfterResetTheAudioIsAFreshReceiversAgain) {
+  const IqReceiverSettings settings = Settings(250000, -62500);
+  const std::vector<IqSample> iq = IqTone(0.2, 250000, settings.tuning_offset_hz + 1000);
+  const std::vector<IqSample> other = IqTone(0.137, 250000, settings.tuning_offset_hz + 2345);
+  IqReceiver receiver(settings);
+  std::vector<float> audio(receiver.MaxAudioFrames(other.size()));
+  receiver.Process(other.data(), other.size(), audio.data());
+  receiver.Reset();
+  audio.assign(receiver.MaxAudioFrames(iq.size()), 0.0f);
+  audio.resize(receiver.Process(iq.data(), iq.size(), audio.data()));
+  EXPECT_EQ(audio, Receive(settings, iq));
+}
+
 // One sample at a time, the most a call gives stays within MaxAudioFrames(1), and
 // a long input's frames within its own bound.
 TEST(IqReceiverPieces, MaxAudioFramesBoundsSingleSamplesAndLongInputs) {
