@@ -1,4 +1,5 @@
-#include "support/fake_sdr_device.h"
+// Included by path from the benchmarks too, which do not link the tests' support.
+#include "fake_sdr_device.h"
 
 #include <SoapySDR/Device.hpp>
 #include <SoapySDR/Formats.hpp>
@@ -150,6 +151,7 @@ FakeSdrRadio& FakeSdrRadio::Reset() {
   radio.makes_ = 0;
   radio.burst_handovers_.clear();
   radio.generation_cpu_ = std::chrono::nanoseconds(0);
+  radio.reader_thread_cpu_ = std::chrono::nanoseconds(0);
   return radio;
 }
 
@@ -224,6 +226,11 @@ std::chrono::nanoseconds FakeSdrRadio::generation_cpu() const {
   return generation_cpu_;
 }
 
+std::chrono::nanoseconds FakeSdrRadio::reader_thread_cpu() const {
+  const std::lock_guard lock(mutex_);
+  return reader_thread_cpu_;
+}
+
 void FakeSdrRadio::Note(const std::function<void(FakeSdrSettingsSeen&)>& change) {
   const std::lock_guard lock(mutex_);
   change(seen_);
@@ -281,6 +288,7 @@ void FakeSdrRadio::Generate(std::complex<float>* samples, std::size_t count) {
 
 int FakeSdrRadio::Read(std::complex<float>* samples, std::size_t count, long timeout_us) {
   std::unique_lock lock(mutex_);
+  reader_thread_cpu_ = ThreadCpuNow();
   const auto timeout = std::chrono::microseconds(timeout_us);
   if (!plugged_) {
     if (absence_ == FakeSdrAbsence::ReadErrors) return SOAPY_SDR_STREAM_ERROR;

@@ -82,6 +82,9 @@ class FakeSdrRadio {
   std::vector<Clock::time_point> burst_handovers() const;
   // The CPU time the reads spent making samples, on whichever thread read them.
   std::chrono::nanoseconds generation_cpu() const;
+  // The CPU time of the thread that reads the stream, as of its latest read: with
+  // generation_cpu, what that thread costs besides the fake.
+  std::chrono::nanoseconds reader_thread_cpu() const;
 
   // For the device itself.
   void Note(const std::function<void(FakeSdrSettingsSeen&)>& change);
@@ -113,6 +116,7 @@ class FakeSdrRadio {
   std::size_t noise_at_ = 0;
   std::complex<double> tone_phasor_{1.0, 0.0};
   std::chrono::nanoseconds generation_cpu_{0};
+  std::chrono::nanoseconds reader_thread_cpu_{0};
 };
 
 }  // namespace quarne::testing
