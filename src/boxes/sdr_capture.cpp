@@ -379,7 +379,10 @@ std::unique_ptr<PulseEdgeFeed> OpenSdrCapture(const SdrSettings& settings, std::
     return nullptr;
   }
   const IqReceiverSettings receiver_settings{rate_hz, -rate_hz / 4.0, settings.chain.band};
-  if (!IqReceiverSettingsFit(receiver_settings, reason)) return nullptr;
+  if (!IqReceiverSettingsFit(receiver_settings, reason)) {
+    reason = "the sample rate does not suit the band heard: " + reason;
+    return nullptr;
+  }
   const std::optional<std::string> account = ConfigureDevice(*device, settings, rate_hz, reason);
   if (!account) return nullptr;
   SoapySDR::Stream* stream = SetUpStream(*device, reason);

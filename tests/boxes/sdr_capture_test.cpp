@@ -176,7 +176,7 @@ TEST_F(SdrCaptureTest, SdrCaptureOpenFailsWithAReasonAndNoFeed) {
       {"an unknown driver", "driver=no_such_radio", true, 0, "quarne --list-sdr"},
       {"another serial number", "driver=quarne_test_radio,serial=7", true, 0, "quarne --list-sdr"},
       {"the radio unplugged", "driver=quarne_test_radio", false, 0, "no test radio is plugged in"},
-      {"a rate too low for the band", "driver=quarne_test_radio", true, 6000, "rate"},
+      {"a rate too low for the band", "driver=quarne_test_radio", true, 4000, "the sample rate does not suit the band"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
