@@ -205,8 +205,9 @@ class SdrCaptureFeed final : public PulseEdgeFeed {
     iq_.resize(static_cast<std::size_t>(std::max(1.0, std::round(rate_hz * ReadMs / 1000.0))));
     receiver_.emplace(receiver_settings_);
     audio_.resize(receiver_->MaxAudioFrames(iq_.size()));
+    audio_rate_hz_ = receiver_->audio_rate_hz();
     const auto read_us = static_cast<std::uint64_t>(std::ceil(static_cast<double>(iq_.size()) * 1e6 / rate_hz));
-    chain_.emplace(receiver_->audio_rate_hz(), settings_.chain);
+    chain_.emplace(audio_rate_hz_, settings_.chain);
     timeline_.emplace(2 * read_us + LeadMarginUs, 2 * read_us + LeadMarginUs);
   }
 
@@ -219,8 +220,7 @@ class SdrCaptureFeed final : public PulseEdgeFeed {
 
   void Start() override {
     StopCapture();
-    receiver_.emplace(receiver_settings_);
-    chain_.emplace(receiver_->audio_rate_hz(), settings_.chain);
+    chain_.emplace(audio_rate_hz_, settings_.chain);
     timeline_->ResetWhileIdle();
     stop_.store(false, std::memory_order_relaxed);
     capture_ = std::thread([this] { Capture(); });
@@ -244,6 +244,9 @@ class SdrCaptureFeed final : public PulseEdgeFeed {
 
   // On the capture thread from here on.
   void Capture() {
+    // The receiver takes tens of ms to build: here rather than on the station's thread.
+    if (!receiver_fresh_) receiver_.emplace(receiver_settings_);
+    receiver_fresh_ = false;
     next_look_ = SteadyClock::now();
     if (device_) Activate();
     last_samples_ = SteadyClock::now();
@@ -350,12 +353,14 @@ class SdrCaptureFeed final : public PulseEdgeFeed {
   const SoapySDR::Kwargs args_;
   const IqReceiverSettings receiver_settings_;
   std::string name_;
+  double audio_rate_hz_ = 0.0;
   // The device and everything below are the capture thread's while it runs.
   DevicePointer device_;
   SoapySDR::Stream* stream_;
   std::vector<IqSample> iq_;
   std::vector<float> audio_;
   std::optional<IqReceiver> receiver_;
+  bool receiver_fresh_ = true;  // not yet fed since it was built
   std::optional<AudioPulseChain> chain_;
   std::optional<PulseEdgeTimeline> timeline_;
   SteadyClock::time_point last_samples_;
