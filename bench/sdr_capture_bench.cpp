@@ -56,7 +56,7 @@ Run ReadThroughTheBursts(PulseEdgeFeed& feed, FakeSdrRadio& radio) {
   Run run;
   const SteadyClock::time_point powered = SteadyClock::now();
   const auto end = powered + std::chrono::duration_cast<SteadyClock::duration>(
-                                 std::chrono::duration<double>(FirstBurstS + Bursts * BurstPeriodS));
+                                 std::chrono::duration<double>(FirstBurstS + (Bursts - 1) * BurstPeriodS + 0.5));
   const auto cpu_from = powered + std::chrono::milliseconds(500);
   std::chrono::nanoseconds reader_cpu_from{0}, generation_cpu_from{0};
   SteadyClock::time_point cpu_measured_from;
