@@ -16,7 +16,7 @@
 #include <thread>
 #include <vector>
 
-#include "../tests/support/fake_sdr_device.cpp"
+#include "support/fake_sdr_device.h"
 #include "boxes/sdr_capture.h"
 
 namespace quarne {

@@ -244,9 +244,7 @@ class SdrCaptureFeed final : public PulseEdgeFeed {
 
   // On the capture thread from here on.
   void Capture() {
-    // The receiver takes tens of ms to build: here rather than on the station's thread.
-    if (!receiver_fresh_) receiver_.emplace(receiver_settings_);
-    receiver_fresh_ = false;
+    receiver_->Reset();
     next_look_ = SteadyClock::now();
     if (device_) Activate();
     last_samples_ = SteadyClock::now();
@@ -360,7 +358,6 @@ class SdrCaptureFeed final : public PulseEdgeFeed {
   std::vector<IqSample> iq_;
   std::vector<float> audio_;
   std::optional<IqReceiver> receiver_;
-  bool receiver_fresh_ = true;  // not yet fed since it was built
   std::optional<AudioPulseChain> chain_;
   std::optional<PulseEdgeTimeline> timeline_;
   SteadyClock::time_point last_samples_;

@@ -1,5 +1,5 @@
 // Included by path from the benchmarks too, which do not link the tests' support.
-#include "fake_sdr_device.h"
+#include "support/fake_sdr_device.h"
 
 #include <SoapySDR/Device.hpp>
 #include <SoapySDR/Formats.hpp>
