@@ -8,6 +8,7 @@
 #include "machine/backend.h"
 #include "machine/graphics.h"
 #include "machine/text_screen.h"
+#include "machine/serial_port.h"
 #include "machine/trace.h"
 
 namespace quarne {
@@ -17,6 +18,9 @@ RunTimeErrorHook run_time_error_hook = nullptr;
 
 [[noreturn]] void EndProcess(int exit_code) {
   TraceEvent("exit " + std::to_string(exit_code));
+  // The ports' boxes go first, while the libraries behind them (a radio's, a sound
+  // card's) are still whole: their own statics go at exit, in an order of their own.
+  RemoveSerialBackends();
   if (BackendInstalled()) Backend().Shutdown();
   CloseTrace();
   std::fflush(stdout);

@@ -64,9 +64,13 @@ INSTANTIATE_TEST_SUITE_P(
         Refused{{"--headless", "--com=5=sim"}, "option --com needs N=SOURCE with N from 1 to 4, not \"5=sim\""},
         Refused{{"--headless", "--com", "1"}, "option --com needs N=SOURCE with N from 1 to 4, not \"1\""},
         Refused{{"--headless", "--com", "2="}, "option --com 2= needs a source (a device path such as /dev/ttyUSB0, io, msr:FILE, sim[:key=value,...], "
-                "audio[:device=NAME,band=LO-HI,read-us=X,rate=HZ] or wav:FILE[,loop,band=LO-HI,read-us=X,rate=HZ])"},
+                "audio[:device=NAME,band=LO-HI,read-us=X,rate=HZ], wav:FILE[,loop,band=LO-HI,read-us=X,rate=HZ], "
+                "sdr:freq=HZ[,device=ARGS,rate=HZ,gain=DB|auto,ppm=X,beat=HZ,band=LO-HI,read-us=X] or "
+                "iq:FILE[,loop,rate=HZ,freq=HZ,beat=HZ,band=LO-HI,read-us=X])"},
         Refused{{"--headless", "--com=1="}, "option --com 1= needs a source (a device path such as /dev/ttyUSB0, io, msr:FILE, sim[:key=value,...], "
-                "audio[:device=NAME,band=LO-HI,read-us=X,rate=HZ] or wav:FILE[,loop,band=LO-HI,read-us=X,rate=HZ])"},
+                "audio[:device=NAME,band=LO-HI,read-us=X,rate=HZ], wav:FILE[,loop,band=LO-HI,read-us=X,rate=HZ], "
+                "sdr:freq=HZ[,device=ARGS,rate=HZ,gain=DB|auto,ppm=X,beat=HZ,band=LO-HI,read-us=X] or "
+                "iq:FILE[,loop,rate=HZ,freq=HZ,beat=HZ,band=LO-HI,read-us=X])"},
         Refused{{"--headless", "--trace"}, "option --trace needs a value"},
         Refused{{"--http", "80x"}, "option --http needs PORT, :PORT or ADDR:PORT with PORT from 0 to 65535, not \"80x\""},
         Refused{{"--http=::1:80"},

@@ -209,5 +209,48 @@ TEST(Service, AFirstUseWithoutAnswersStopsAtOnceNamingTheOptions) {
   EXPECT_EQ(ReadFile(folder / "QNC.CFG"), "*\r\n");
 }
 
+// A radio's module as SoapySDR loads any other (the tests' own, with tone bursts on the
+// beat note), with none of the machine's modules seen.
+std::vector<std::pair<std::string, std::string>> WithTestRadio(const TempFolder& folder,
+                                                               std::vector<std::pair<std::string, std::string>> more) {
+  std::filesystem::create_directories(folder / "no-modules");
+  more.push_back({"SOAPY_SDR_ROOT", (folder / "no-modules").string()});
+  more.push_back({"SOAPY_SDR_PLUGIN_PATH", QUARNE_TEST_RADIO_DIR});
+  return more;
+}
+
+TEST(ServiceRadio, ListSdrFindsARadioThroughItsModule) {
+  TempFolder folder;
+  const ProgramRun run = RunQuarne({"--list-sdr"}, folder.path(), WithTestRadio(folder, {}));
+  EXPECT_EQ(run.exit_status, 0) << run.err;
+  EXPECT_NE(run.out.find("\n  driver=quarne_test_radio,"), std::string::npos) << run.out;
+}
+
+// Real time only checks the wiring, with wide margins: the counts are asserted on IQ
+// replayed in virtual time.
+TEST(ServiceRadio, ARadioThroughSoapySdrIsCalibratedOnAndItsBurstsCount) {
+  ServiceFolder station(CrLf({"COM1", "     0", "10", "NO FILE", "0", "0", "GB"}));
+  // At a quarter of its pulse rate the box's calibration is over before the first burst.
+  const std::string source = "1=sdr:device=driver=quarne_test_radio,freq=143.049e6,read-us=4";
+  ServiceProcess service(station.folder.path(), {"--service", "--com", source},
+                         WithTestRadio(station.folder, station.Environment()));
+  const std::vector<Notification> calibrating = station.systemd.Collect(30s, "READY=1");
+  ASSERT_EQ(CountHolding(calibrating, "READY=1"), 1) << service.Err();
+  station.systemd.Collect(15s);
+  service.Signal(SIGTERM);
+  const ServiceProcess::End end = service.Wait();
+  const std::string err = service.Err();
+  EXPECT_EQ(end.exit_status, 0) << err;
+  EXPECT_LT(end.cpu_seconds, end.wall_seconds / 4) << "a radio at 250000 S/s must not keep a core busy";
+  EXPECT_NE(err.find("quarne: SDR quarne_test_radio (Test radio): tuned 143.049000 MHz, 250000 S/s"),
+            std::string::npos)
+      << err;
+  EXPECT_EQ(err.find("calibration failed"), std::string::npos) << err;
+  static const std::regex end_line(R"(stopping on request: hour \d+ of \d{4}-\d\d-\d\d so far, (\d+) echoe?s?, written)");
+  std::smatch m;
+  ASSERT_TRUE(std::regex_search(err, m, end_line)) << err;
+  EXPECT_GE(std::stoi(m[1]), 1) << err;
+}
+
 }  // namespace
 }  // namespace quarne::testing

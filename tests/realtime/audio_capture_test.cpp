@@ -29,6 +29,8 @@
 #include "station/station_state.h"
 #include "boxes/audio_box.h"
 #include "boxes/audio_capture.h"
+#include "boxes/serial_backends.h"
+#include "support/fake_sdr_device.h"
 #include "support/audio_fixtures.h"
 #include "machine/backend.h"
 #include "host/headless_driver.h"
@@ -273,6 +275,54 @@ TEST_F(AudioCapture, TheStationCalibratesAndCountsTheBurstsInRealTime) {
                      (start_s < burst.start_s + burst.duration_s + ToleranceS && burst.start_s - ToleranceS < end_s);
     EXPECT_TRUE(near_a_burst) << "an echo counted from " << start_s << " to " << end_s << " s";
   }
+}
+
+// The radio box on the same path: the tests' radio streams in real time through
+// SoapySDR, with a tone burst on the beat note every 3.3 s from the 10th second, once the calibration is over.
+TEST(SdrCapture, TheStationCalibratesAndCountsTheRadiosBurstsInRealTime) {
+  testing::FakeSdrRadio& radio = testing::FakeSdrRadio::Reset();
+  radio.SetSignal(testing::FakeSdrSignal{.noise_rms = 0.01,
+                                         .tone_offset_hz = 1000.0 - 250000.0 / 4.0,
+                                         .tone_amplitude = 0.05,
+                                         .burst_period_s = 3.3,
+                                         .burst_length_s = 0.6,
+                                         .first_burst_s = 10.0});
+  testing::FreshHeadlessMachine();
+  const auto starvation = std::make_shared<Starvation>();
+  InstallBackend(std::make_unique<RealTimeMachine>(starvation));
+  std::string error;
+  std::unique_ptr<SerialPortBackend> box =
+      MakeSerialBackend(1, "sdr:device=driver=quarne_test_radio,freq=143.049e6,read-us=4", error);
+  ASSERT_NE(dynamic_cast<AudioBox*>(box.get()), nullptr) << error;
+  InstallSerialBackend(1, std::move(box));
+
+  StationState state = testing::StationOnCom1();
+  const double power_on_s = Backend().NowMicroseconds() / 1e6;
+  auto box_seconds = [&] { return Backend().NowMicroseconds() / 1e6 - power_on_s; };
+  const CalibrationOutcome calibration = FullCalibration(state);
+  const double calibrated_at_s = box_seconds();
+  int blocks = 0, echoes = 0;
+  ResetTrace(state);
+  while (calibration == CalibrationOutcome::Done && box_seconds() < 22.0) {
+    while (!AcquireSample(state)) {
+    }
+    const int echoes_before = state.EchoCount;
+    AnalyseBlock(state);
+    ++blocks;
+    echoes += state.EchoCount > echoes_before;
+    ResetTrace(state);
+  }
+  RemoveSerialBackends();
+  starvation->Account();
+  if (starvation->Starved()) GTEST_SKIP() << "the machine starved the run: " << starvation->Summary();
+  if (UnderThreadSanitizer) GTEST_SKIP() << "the capture ran under the thread sanitizer";
+  std::printf("[ realtime ] radio: count %.0f at %.1f s, %d blocks, %d with an echo; %s\n", state.SamplingCount,
+              calibrated_at_s, blocks, echoes, starvation->Summary().c_str());
+  ASSERT_EQ(calibration, CalibrationOutcome::Done);
+  EXPECT_GT(state.SamplingCount, 2000);
+  EXPECT_LT(state.SamplingCount, 5000);
+  EXPECT_LT(calibrated_at_s, 10.0) << "the calibration is over before the first burst";
+  EXPECT_GE(echoes, 1);
 }
 
 }  // namespace
