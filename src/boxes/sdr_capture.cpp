@@ -154,9 +154,22 @@ std::optional<std::string> ConfigureDevice(SoapySDR::Device& device, const SdrSe
   }
 }
 
-SoapySDR::Stream* SetUpStream(SoapySDR::Device& device, std::string& reason) {
+// Drivers that hand the samples over in USB transfers of a length set by `bufflen`
+// (RTL-SDR dongles: half a second's worth by default) are asked for about a read's
+// worth of 8-bit samples, in the 512-byte steps they take, so that the samples come
+// as they are heard; drivers without the key ignore it.
+SoapySDR::Kwargs StreamArguments(double rate_hz) {
+  constexpr double BytesPerSample = 2.0;
+  constexpr std::size_t Step = 512, Fewest = 8 * Step;
+  const auto wanted = static_cast<std::size_t>(std::ceil(rate_hz * ReadMs / 1000.0 * BytesPerSample));
+  const std::size_t bytes = std::max(Fewest, (wanted + Step - 1) / Step * Step);
+  return {{"bufflen", std::to_string(bytes)}};
+}
+
+SoapySDR::Stream* SetUpStream(SoapySDR::Device& device, double rate_hz, std::string& reason) {
   try {
-    SoapySDR::Stream* stream = device.setupStream(SOAPY_SDR_RX, SOAPY_SDR_CF32, {Channel});
+    SoapySDR::Stream* stream =
+        device.setupStream(SOAPY_SDR_RX, SOAPY_SDR_CF32, {Channel}, StreamArguments(rate_hz));
     if (stream != nullptr) return stream;
     reason = "the SDR device gives no stream";
   } catch (const std::exception& error) {
@@ -206,7 +219,10 @@ class SdrCaptureFeed final : public PulseEdgeFeed {
     receiver_.emplace(receiver_settings_);
     audio_.resize(receiver_->MaxAudioFrames(iq_.size()));
     audio_rate_hz_ = receiver_->audio_rate_hz();
-    const auto read_us = static_cast<std::uint64_t>(std::ceil(static_cast<double>(iq_.size()) * 1e6 / rate_hz));
+    // The box's clock keeps behind the newest samples by two of the largest pieces
+    // they come in: ours, or the driver's own transfers if larger.
+    const std::size_t piece = std::max(iq_.size(), device_->getStreamMTU(stream_));
+    const auto read_us = static_cast<std::uint64_t>(std::ceil(static_cast<double>(piece) * 1e6 / rate_hz));
     chain_.emplace(audio_rate_hz_, settings_.chain);
     timeline_.emplace(2 * read_us + LeadMarginUs, 2 * read_us + LeadMarginUs);
   }
@@ -340,7 +356,7 @@ class SdrCaptureFeed final : public PulseEdgeFeed {
     std::string reason;
     DevicePointer device = MakeDevice(args_, reason);
     if (!device || !ConfigureDevice(*device, settings_, receiver_settings_.input_rate_hz, reason)) return false;
-    SoapySDR::Stream* stream = SetUpStream(*device, reason);
+    SoapySDR::Stream* stream = SetUpStream(*device, receiver_settings_.input_rate_hz, reason);
     if (stream == nullptr) return false;
     device_ = std::move(device);
     stream_ = stream;
@@ -387,7 +403,7 @@ std::unique_ptr<PulseEdgeFeed> OpenSdrCapture(const SdrSettings& settings, std::
   }
   const std::optional<std::string> account = ConfigureDevice(*device, settings, rate_hz, reason);
   if (!account) return nullptr;
-  SoapySDR::Stream* stream = SetUpStream(*device, reason);
+  SoapySDR::Stream* stream = SetUpStream(*device, rate_hz, reason);
   if (stream == nullptr) return nullptr;
   auto feed = std::make_unique<SdrCaptureFeed>(settings, std::move(*found), receiver_settings, std::move(device), stream);
   std::fprintf(stderr, "quarne: SDR %s: %s\n", feed->name().c_str(), account->c_str());

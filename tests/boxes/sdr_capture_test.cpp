@@ -145,6 +145,11 @@ TEST_F(SdrCaptureTest, SdrCaptureSettingsReachTheDevice) {
     EXPECT_NE(startup_.find(c.in_startup_line), std::string::npos) << startup_;
     EXPECT_EQ(CountOf(startup_, "\n"), 1) << startup_;
     EXPECT_FALSE(seen.streaming) << "streaming before the box is powered";
+    // A dongle hands its samples over in transfers of `bufflen` bytes: about a read's
+    // 10 ms of them, not its default half second, or the box would hear in lumps.
+    ASSERT_TRUE(seen.transfer_bytes.has_value());
+    EXPECT_EQ(*seen.transfer_bytes % 512, 0u);
+    EXPECT_NEAR(static_cast<double>(*seen.transfer_bytes) / 2.0 / c.expected_rate_hz, 0.010, 0.003);
   }
 }
 

@@ -20,7 +20,7 @@ namespace {
 constexpr std::size_t NoiseTableSize = 1 << 17;
 // Odd, so the table is walked through in a different order on each pass.
 constexpr std::size_t NoiseStride = 7919;
-constexpr std::size_t StreamMtu = 16384;
+constexpr std::size_t DongleDefaultTransferBytes = 262144;
 
 std::chrono::nanoseconds ThreadCpuNow() {
   timespec now{};
@@ -49,14 +49,20 @@ class FakeSdrDevice final : public SoapySDR::Device {
   }
 
   SoapySDR::Stream* setupStream(const int direction, const std::string& format, const std::vector<std::size_t>& channels,
-                                const SoapySDR::Kwargs&) override {
+                                const SoapySDR::Kwargs& arguments) override {
     if (direction != SOAPY_SDR_RX || format != SOAPY_SDR_CF32 || channels.size() > 1 ||
         (channels.size() == 1 && channels.front() != 0))
       throw std::runtime_error("the test radio streams CF32 from channel 0 only");
+    // As a dongle does: transfers of `bufflen` bytes of 8-bit I and Q, half a second's
+    // worth at 262144 bytes when not asked.
+    const auto bufflen = arguments.find("bufflen");
+    const std::size_t bytes = bufflen == arguments.end() ? DongleDefaultTransferBytes : std::stoul(bufflen->second);
+    transfer_samples_ = std::max<std::size_t>(1, bytes / 2);
+    radio_.Note([&](FakeSdrSettingsSeen& seen) { seen.transfer_bytes = bytes; });
     return reinterpret_cast<SoapySDR::Stream*>(&radio_);
   }
   void closeStream(SoapySDR::Stream*) override {}
-  std::size_t getStreamMTU(SoapySDR::Stream*) const override { return StreamMtu; }
+  std::size_t getStreamMTU(SoapySDR::Stream*) const override { return transfer_samples_; }
   int activateStream(SoapySDR::Stream*, const int, const long long, const std::size_t) override {
     radio_.StartStream();
     return 0;
@@ -69,7 +75,7 @@ class FakeSdrDevice final : public SoapySDR::Device {
                  const long timeout_us) override {
     flags = 0;
     time_ns = 0;
-    return radio_.Read(static_cast<std::complex<float>*>(buffers[0]), std::min(count, StreamMtu), timeout_us);
+    return radio_.Read(static_cast<std::complex<float>*>(buffers[0]), std::min(count, transfer_samples_), timeout_us);
   }
 
   std::vector<double> listSampleRates(const int, const std::size_t) const override {
@@ -113,6 +119,7 @@ class FakeSdrDevice final : public SoapySDR::Device {
 
  private:
   FakeSdrRadio& radio_;
+  std::size_t transfer_samples_ = DongleDefaultTransferBytes / 2;
 };
 
 bool AskedForAnotherSerial(const SoapySDR::Kwargs& args) {

@@ -38,6 +38,7 @@ struct FakeSdrSettingsSeen {
   std::optional<double> correction_ppm;
   std::optional<bool> automatic_gain;
   std::optional<double> gain_db;
+  std::optional<std::size_t> transfer_bytes;  // the stream's `bufflen`
   bool streaming = false;
 };
 
