@@ -72,10 +72,13 @@ set(CPACK_DEBIAN_PACKAGE_MAINTAINER "${QUARNE_PACKAGE_MAINTAINER}")
 set(CPACK_DEBIAN_PACKAGE_SECTION science)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+# A radio is opened through its SoapySDR module, and scripts/record-iq.py needs the
+# Python bindings: an observer installs the ones the hardware needs.
+set(CPACK_DEBIAN_PACKAGE_SUGGESTS "soapysdr-module-all, python3-soapysdr")
 set(CPACK_DEBIAN_PACKAGE_DESCRIPTION "radio meteor observing station
 QUARNE listens to a receiver tuned to a distant transmitter and counts the
-meteor echoes it hears, through a small interface box on a serial port or
-through the sound card. It keeps the count of every hour in one text file per
+meteor echoes it hears, through a small interface box on a serial port, the
+sound card, or a software-defined radio read through SoapySDR. It keeps the count of every hour in one text file per
 day, draws the day as a 24-bar chart, records raw samples on request, and
 rebuilds the monthly report in the RMOB bulletin layout at every change of
 hour. With a station record it also writes the RMOB network's upload file and
