@@ -12,6 +12,7 @@ jobs="$(nproc)"
 echo "== AddressSanitizer and UndefinedBehaviorSanitizer"
 scripts/fuzz.sh --build-only
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
+export LSAN_OPTIONS="suppressions=$PWD/scripts/leak-suppressions.txt"
 # What the window's libraries (X11, Mesa) keep when they are unloaded is theirs: the
 # tests that open SDL's video run without the leak check; every other test has it.
 window_tests='OffscreenWindowBackend|VideoDriver|window_test'

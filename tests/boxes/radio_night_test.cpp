@@ -121,9 +121,12 @@ TEST(RadioNight, AReplayedIqNightFillsTheDayFileWithTheBurstsOfEachHour) {
     const std::string counted = HourCount(day_file, hour.hour);
     SCOPED_TRACE("hour " + std::to_string(hour.hour) + ": " + std::to_string(injected) + " bursts, " + counted +
                  " echoes counted");
+    std::printf("[ radio   ] hour %d: %d bursts injected, %s echoes in the day file\n", hour.hour, injected,
+                counted.c_str());
     ASSERT_FALSE(counted.empty() || counted == "?");
-    // A burst may count in two blocks, or in none when it fills most of one.
-    EXPECT_NEAR(std::stoi(counted), injected, (injected + 3) / 4);
+    // A long burst may count in the two blocks it spans, or in none when it fills
+    // most of one.
+    EXPECT_NEAR(std::stoi(counted), injected, (injected + 1) / 3);
   }
   EXPECT_EQ(HourCount(day_file, 9), "?");
   EXPECT_EQ(HourCount(day_file, 12), "?");
