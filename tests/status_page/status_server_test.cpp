@@ -14,6 +14,7 @@
 #include <memory>
 #include <optional>
 #include <ostream>
+#include <regex>
 #include <string>
 #include <thread>
 #include <vector>
@@ -274,13 +275,16 @@ TEST_F(StatusServerTest, ConcurrentReadersGetWholeSnapshotsWhileTheLoopPublishes
         const auto reply = client.Get("/status.json");
         if (!reply || reply->status != 200) continue;
         ++replies.answered;
-        auto members = JsonMembers(reply->body);
-        const std::string hour = members["current_hour"];
-        const std::string count = members["hour_count"];
+        // Read by pattern, not by a parser in a process of its own: twenty clients
+        // starting one each on a loaded machine have seen forks fail.
+        static const std::regex figures(
+            R"re("current_hour": (\d+),\s*"hour_count": (\d+),\s*"today": (\[[^\]]*\]))re");
+        std::smatch m;
+        if (!std::regex_search(reply->body, m, figures)) continue;
         std::string expected = "[";
         for (int h = 0; h < 24; ++h)
-          expected += (h > 0 ? ", " : "") + (std::to_string(h) == hour ? count : std::string("null"));
-        replies.whole += members["today"] == expected + "]" ? 1 : 0;
+          expected += (h > 0 ? ", " : "") + (std::to_string(h) == m[1].str() ? m[2].str() : std::string("null"));
+        replies.whole += m[3].str() == expected + "]" ? 1 : 0;
       }
       return replies;
     }));
