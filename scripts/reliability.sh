@@ -28,7 +28,9 @@ cmake -S . -B build-tsan -DQUARNE_WERROR=ON -DQUARNE_BENCHMARKS=OFF -DCMAKE_BUIL
   -DCMAKE_CXX_FLAGS="-O1 -g1 -fsanitize=thread -fno-omit-frame-pointer" > /dev/null
 cmake --build build-tsan -j "$jobs" --target tests_boxes tests_realtime tests_uplink tests_station tests_status_page
 export TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1
-build-tsan/tests_boxes --gtest_brief=1
+# The IQ night and the receiver run on one thread: what they check has run in the
+# builds above, and here they would take a minute for no thread.
+build-tsan/tests_boxes --gtest_brief=1 --gtest_filter='-RadioNight*:IqReceiver*'
 build-tsan/tests_realtime --gtest_brief=1
 build-tsan/tests_uplink --gtest_brief=1
 build-tsan/tests_station --gtest_brief=1
