@@ -20,9 +20,6 @@ constexpr double AudioRateOverBandTop = 2.5;
 // The band tuned stays within this share of the input rate either side of the centre,
 // clear of the roll-off of a radio's own anti-alias filter.
 constexpr double UsableShareOfRate = 0.45;
-// Below this, the band's low edge lies too close to its mirror (2 x the low edge
-// away) for the sideband filter to tell them apart.
-constexpr double LowestBandLowHz = 100.0;
 constexpr float ResamplerStopBandDb = 70.0f;
 constexpr float SidebandStopBandDb = 70.0f;
 // The sideband filter's transition, at most this wide; narrower when the band
@@ -65,8 +62,8 @@ bool IqReceiverSettingsFit(const IqReceiverSettings& settings, std::string& reas
     reason = "the band " + Hz(band.low_hz) + " to " + Hz(band.high_hz) + " is empty: its top must lie above its bottom";
     return false;
   }
-  if (band.low_hz < LowestBandLowHz) {
-    reason = "the band starts at " + Hz(band.low_hz) + "; below " + Hz(LowestBandLowHz) +
+  if (band.low_hz < LowestIqBandLowHz) {
+    reason = "the band starts at " + Hz(band.low_hz) + "; below " + Hz(LowestIqBandLowHz) +
              " its mirror below the frequency tuned cannot be kept out";
     return false;
   }
@@ -162,9 +159,9 @@ struct IqReceiver::Stages {
   std::vector<IqSample> resampled;
 };
 
-IqReceiver::IqReceiver(const IqReceiverSettings& settings) : stages_(new Stages(settings)) {}
+IqReceiver::IqReceiver(const IqReceiverSettings& settings) : stages_(std::make_unique<Stages>(settings)) {}
 
-IqReceiver::~IqReceiver() { delete stages_; }
+IqReceiver::~IqReceiver() = default;
 
 double IqReceiver::audio_rate_hz() const { return stages_->audio_rate_hz; }
 

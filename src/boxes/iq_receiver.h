@@ -5,6 +5,7 @@
 // The audio then goes to the sound box's pulse chain as a sound card's would.
 
 #include <cstddef>
+#include <memory>
 #include <string>
 
 #include "boxes/audio_envelope.h"
@@ -19,6 +20,10 @@ struct IqReceiverSettings {
   // What is heard, in Hz of audio above the frequency tuned.
   AudioBand band;
 };
+
+// The lowest a band heard may start: nearer 0 Hz it lies too close to its own
+// mirror (twice its low edge away) for the receiver to tell them apart.
+constexpr double LowestIqBandLowHz = 100.0;
 
 // The audio rate for a band: 8000 Hz, or more when the band's top needs it (the
 // least multiple of 8000 Hz that is at least 2.5 times the top).
@@ -49,7 +54,7 @@ class IqReceiver {
 
  private:
   struct Stages;
-  Stages* stages_;
+  std::unique_ptr<Stages> stages_;
 };
 
 }  // namespace quarne

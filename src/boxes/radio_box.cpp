@@ -5,13 +5,13 @@
 #include <cstdio>
 #include <vector>
 
+#include "boxes/iq_receiver.h"
 #include "boxes/source_keys.h"
 
 namespace quarne {
 
 namespace {
 
-constexpr double LowestBandEdgeHz = 100.0;
 constexpr double HighestBeatHz = 20000.0;
 constexpr double HighestFrequencyHz = 1e11;
 constexpr double HighestSampleRateHz = 1e8;
@@ -129,7 +129,7 @@ bool ParseIqKeys(std::string_view text, RadioBoxSettings& settings, std::string&
 }  // namespace
 
 AudioBand BeatBand(double beat_hz) {
-  return AudioBand{std::max(LowestBandEdgeHz, beat_hz - BeatBandHalfWidthHz), beat_hz + BeatBandHalfWidthHz};
+  return AudioBand{std::max(LowestIqBandLowHz, beat_hz - BeatBandHalfWidthHz), beat_hz + BeatBandHalfWidthHz};
 }
 
 std::optional<RadioBoxSettings> ParseRadioBoxSettings(std::string_view settings_after_kind, bool from_recording,

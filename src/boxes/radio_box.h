@@ -32,7 +32,8 @@ struct RadioBoxSettings {
   IqReplaySettings iq;  // iq:
 };
 
-// The band heard for a beat note: BeatBandHalfWidthHz either side, above 100 Hz.
+// The band heard for a beat note: BeatBandHalfWidthHz either side, and never below
+// what the receiver can keep apart from its mirror.
 AudioBand BeatBand(double beat_hz);
 
 // The part of a port's --com text after "sdr:" or "iq:" (a leading ':' is allowed).
