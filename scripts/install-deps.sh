@@ -19,8 +19,10 @@ packages=(
 if [ "${1:-}" = "--tests" ]; then
   # The real-window tests: a virtual display, a robot for keys and clicks, screenshots.
   packages+=(xvfb xauth xdotool imagemagick libx11-dev)
-  # The fuzz targets of the file readers (scripts/fuzz.sh): clang with libFuzzer and the sanitizers.
-  packages+=(clang libclang-rt-14-dev)
+  # The fuzz targets of the file readers (scripts/fuzz.sh): clang with libFuzzer and the sanitizers,
+  # and llvm's symbolizer, without which LeakSanitizer cannot name a function and so cannot
+  # match the suppressions (scripts/leak-suppressions.txt).
+  packages+=(clang libclang-rt-14-dev llvm)
   # The upload tests: a real FTP server on 127.0.0.1 (run with /usr/bin/python3).
   packages+=(python3-pyftpdlib)
   # The status page's test: a real browser, headless.
