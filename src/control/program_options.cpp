@@ -197,6 +197,10 @@ constexpr std::array OptionTable{
               .help = "list the software-defined radios SoapySDR sees, with the\n"
                       "arguments that name each for device=, and exit",
               .store = [](CommandLine& line, const std::string&) { return SetFlag(line.options.list_sdr); }},
+    OptionRow{.name = "--verbose",
+              .help = "show the radio and sound libraries' own messages while\n"
+                      "devices are looked for and opened",
+              .store = [](CommandLine& line, const std::string&) { return SetFlag(line.options.verbose); }},
     OptionRow{.name = "--per-read",
               .help = "(for checking the station) take each sample one register\n"
                       "read at a time, as the hardware is read",

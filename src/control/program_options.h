@@ -26,6 +26,7 @@ struct ProgramOptions {
   std::optional<ListenAddress> http;      // --http ADDR:PORT: the status page
   bool list_audio = false;                // --list-audio
   bool list_sdr = false;                  // --list-sdr
+  bool verbose = false;                   // --verbose: the libraries' messages shown
   bool help = false;                      // --help
   bool version = false;                   // --version
   bool per_read_samples = false;          // --per-read: samples read by read
