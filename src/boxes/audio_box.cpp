@@ -24,9 +24,6 @@ constexpr double PulseWidthShare = 0.1;
 constexpr std::uint32_t LargestReadCostUs = 1'000'000;
 constexpr double LargestFloorRateHz = 1e9;
 
-constexpr SourceKey CaptureKeys[] = {{"device", "NAME"}, {"band", "LO-HI"}, {"read-us", "X"}, {"rate", "HZ"}};
-constexpr SourceKey WavKeys[] = {{"loop", ""}, {"band", "LO-HI"}, {"read-us", "X"}, {"rate", "HZ"}};
-
 std::string BadValueMessage(bool from_wav, std::string_view key, std::string_view value) {
   std::string message = std::string(from_wav ? "wav: " : "audio: ") + std::string(key) + "=" +
                         std::string(value) + " is not ";
@@ -68,7 +65,7 @@ bool ParseCaptureKeys(std::string_view keys, AudioBoxSettings& settings, std::st
       settings.device_name += "," + std::string(piece);
       continue;
     }
-    const std::optional<SourceOption> option = ReadSourceOption("audio", piece, CaptureKeys, error);
+    const std::optional<SourceOption> option = ReadSourceOption("audio", piece, AudioSourceKeys, error);
     if (!option || !ApplyOption(*option, false, settings, error)) return false;
     after_device = option->key == "device";
   }
@@ -83,14 +80,14 @@ bool ParseWavKeys(std::string_view text, AudioBoxSettings& settings, std::string
   while (pieces.size() > 1) {
     const std::string_view piece = pieces.back();
     if (!piece.empty() && piece != "loop" && piece.find('=') == std::string_view::npos) break;
-    const std::optional<SourceOption> option = ReadSourceOption("wav", piece, WavKeys, error);
+    const std::optional<SourceOption> option = ReadSourceOption("wav", piece, WavSourceKeys, error);
     if (!option || !ApplyOption(*option, true, settings, error)) return false;
     pieces.pop_back();
   }
   for (std::size_t i = 0; i < pieces.size(); ++i)
     settings.wav_path += (i == 0 ? "" : ",") + std::string(pieces[i]);
   if (settings.wav_path.empty()) {
-    error = "wav: a file name must follow (wav:FILE[,loop,band=LO-HI,read-us=X,rate=HZ])";
+    error = "wav: a file name must follow (" + SourceForm("wav", "FILE", WavSourceKeys) + ")";
     return false;
   }
   return true;

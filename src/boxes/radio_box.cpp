@@ -19,11 +19,6 @@ constexpr double LargestPpm = 1000.0;
 constexpr double LargestGainDb = 200.0;
 constexpr std::uint32_t LargestReadCostUs = 1'000'000;
 
-constexpr SourceKey SdrKeys[] = {{"device", "ARGS"}, {"freq", "HZ"}, {"rate", "HZ"},  {"gain", "DB|auto"},
-                                 {"ppm", "X"},       {"beat", "HZ"}, {"band", "LO-HI"}, {"read-us", "X"}};
-constexpr SourceKey IqKeys[] = {{"loop", ""},  {"rate", "HZ"},     {"freq", "HZ"},
-                                {"beat", "HZ"}, {"band", "LO-HI"}, {"read-us", "X"}};
-
 std::string BadValueMessage(bool from_recording, std::string_view key, std::string_view value) {
   std::string message = std::string(from_recording ? "iq: " : "sdr: ") + std::string(key) + "=" +
                         std::string(value) + " is not ";
@@ -89,7 +84,7 @@ bool ApplyOption(const SourceOption& option, bool from_recording, RadioBoxSettin
 
 bool IsSdrKey(std::string_view piece) {
   const std::string_view name = piece.substr(0, piece.find('='));
-  return std::any_of(std::begin(SdrKeys), std::end(SdrKeys), [&](const SourceKey& key) { return key.name == name; });
+  return std::any_of(std::begin(SdrSourceKeys), std::end(SdrSourceKeys), [&](const SourceKey& key) { return key.name == name; });
 }
 
 // SoapySDR's device arguments are key=value pairs separated by commas too: after
@@ -102,7 +97,7 @@ bool ParseSdrKeys(std::string_view keys, RadioBoxSettings& settings, std::string
       settings.sdr.device_args += "," + std::string(piece);
       continue;
     }
-    const std::optional<SourceOption> option = ReadSourceOption("sdr", piece, SdrKeys, error);
+    const std::optional<SourceOption> option = ReadSourceOption("sdr", piece, SdrSourceKeys, error);
     if (!option || !ApplyOption(*option, false, settings, error)) return false;
     after_device = option->key == "device";
   }
@@ -114,13 +109,13 @@ bool ParseIqKeys(std::string_view text, RadioBoxSettings& settings, std::string&
   while (pieces.size() > 1) {
     const std::string_view piece = pieces.back();
     if (!piece.empty() && piece != "loop" && piece.find('=') == std::string_view::npos) break;
-    const std::optional<SourceOption> option = ReadSourceOption("iq", piece, IqKeys, error);
+    const std::optional<SourceOption> option = ReadSourceOption("iq", piece, IqSourceKeys, error);
     if (!option || !ApplyOption(*option, true, settings, error)) return false;
     pieces.pop_back();
   }
   for (std::size_t i = 0; i < pieces.size(); ++i) settings.iq.path += (i == 0 ? "" : ",") + std::string(pieces[i]);
   if (settings.iq.path.empty()) {
-    error = "iq: a recording must follow (iq:FILE[,loop,rate=HZ,freq=HZ,beat=HZ,band=LO-HI,read-us=X])";
+    error = "iq: a recording must follow (" + SourceForm("iq", "FILE", IqSourceKeys) + ")";
     return false;
   }
   return true;

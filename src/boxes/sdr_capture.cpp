@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "boxes/iq_receiver.h"
+#include "boxes/library_messages.h"
 #include "boxes/pulse_edge_timeline.h"
 
 namespace quarne {
@@ -382,9 +383,7 @@ class SdrCaptureFeed final : public PulseEdgeFeed {
   std::thread capture_;
 };
 
-}  // namespace
-
-std::unique_ptr<PulseEdgeFeed> OpenSdrCapture(const SdrSettings& settings, std::string& reason) {
+std::unique_ptr<SdrCaptureFeed> OpenDevice(const SdrSettings& settings, std::string& account, std::string& reason) {
   std::optional<FoundDevice> found = FindDevice(settings.device_args, reason);
   if (!found) return nullptr;
   DevicePointer device = MakeDevice(found->args, reason);
@@ -401,21 +400,40 @@ std::unique_ptr<PulseEdgeFeed> OpenSdrCapture(const SdrSettings& settings, std::
     reason = "the sample rate does not suit the band heard: " + reason;
     return nullptr;
   }
-  const std::optional<std::string> account = ConfigureDevice(*device, settings, rate_hz, reason);
-  if (!account) return nullptr;
+  const std::optional<std::string> configured = ConfigureDevice(*device, settings, rate_hz, reason);
+  if (!configured) return nullptr;
   SoapySDR::Stream* stream = SetUpStream(*device, rate_hz, reason);
   if (stream == nullptr) return nullptr;
-  auto feed = std::make_unique<SdrCaptureFeed>(settings, std::move(*found), receiver_settings, std::move(device), stream);
-  std::fprintf(stderr, "quarne: SDR %s: %s\n", feed->name().c_str(), account->c_str());
+  account = *configured;
+  return std::make_unique<SdrCaptureFeed>(settings, std::move(*found), receiver_settings, std::move(device), stream);
+}
+
+}  // namespace
+
+std::unique_ptr<PulseEdgeFeed> OpenSdrCapture(const SdrSettings& settings, std::string& reason) {
+  std::string account;
+  std::unique_ptr<SdrCaptureFeed> feed;
+  {
+    const LibraryMessagesHeld held;
+    feed = OpenDevice(settings, account, reason);
+  }
+  if (feed) std::fprintf(stderr, "quarne: SDR %s: %s\n", feed->name().c_str(), account.c_str());
   return feed;
 }
 
 int ListSdrDevices() {
   SoapySDR::KwargsList devices;
-  try {
-    devices = SoapySDR::Device::enumerate();
-  } catch (const std::exception& error) {
-    std::fprintf(stderr, "quarne: SoapySDR cannot look for devices: %s\n", error.what());
+  std::string problem;
+  {
+    const LibraryMessagesHeld held;
+    try {
+      devices = SoapySDR::Device::enumerate();
+    } catch (const std::exception& error) {
+      problem = error.what();
+    }
+  }
+  if (!problem.empty()) {
+    std::fprintf(stderr, "quarne: SoapySDR cannot look for devices: %s\n", problem.c_str());
     return 1;
   }
   std::printf("SDR devices (SoapySDR %s):\n", SoapySDR::getLibVersion().c_str());

@@ -150,16 +150,13 @@ bool ApplySimKey(std::string_view key, std::string_view value, SimBoxSettings& s
   return false;
 }
 
-constexpr SourceKey SimKeys[] = {
-    {"seed", "N"}, {"echoes", "R"}, {"signal", "normal|weak|none"}, {"read-us", "X"}, {"rate", "HZ"}};
-
 }  // namespace
 
 std::optional<SimBoxSettings> ParseSimBoxSettings(std::string_view keys, std::string& error) {
   SimBoxSettings settings;
   if (keys.empty()) return settings;
   for (const std::string_view piece : SplitSourcePieces(keys)) {
-    const std::optional<SourceOption> option = ReadSourceOption("sim", piece, SimKeys, error);
+    const std::optional<SourceOption> option = ReadSourceOption("sim", piece, SimSourceKeys, error);
     if (!option || !ApplySimKey(option->key, option->value, settings, error)) return std::nullopt;
   }
   return settings;

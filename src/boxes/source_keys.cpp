@@ -6,6 +6,14 @@
 
 namespace quarne {
 
+namespace {
+
+std::string KeyForm(const SourceKey& key) {
+  return std::string(key.name) + (key.value_form.empty() ? "" : "=" + std::string(key.value_form));
+}
+
+}  // namespace
+
 std::vector<std::string_view> SplitSourcePieces(std::string_view text) {
   std::vector<std::string_view> pieces;
   while (true) {
@@ -20,10 +28,21 @@ std::string SourceKeyList(std::span<const SourceKey> keys) {
   std::string list = "(";
   for (const SourceKey& key : keys) {
     if (list.size() > 1) list += ", ";
-    list += key.name;
-    if (!key.value_form.empty()) list += "=" + std::string(key.value_form);
+    list += KeyForm(key);
   }
   return list + ")";
+}
+
+std::string SourceForm(std::string_view kind, std::string_view lead, std::span<const SourceKey> keys) {
+  std::string first(lead), others;
+  for (const SourceKey& key : keys) {
+    std::string& part = key.required ? first : others;
+    part += (part.empty() ? "" : ",") + KeyForm(key);
+  }
+  std::string form(kind);
+  if (!first.empty()) form += ":" + first;
+  if (!others.empty()) form += "[" + std::string(first.empty() ? ":" : ",") + others + "]";
+  return form;
 }
 
 std::optional<SourceOption> ReadSourceOption(std::string_view kind, std::string_view piece,

@@ -1,7 +1,9 @@
 #pragma once
-// The options of a port source (`sim:`, `audio:`, `wav:`): comma-separated pieces,
-// each `key=value` with a key the kind knows and a value that is not empty. Every
+// The options of a port source (`sim:`, `audio:`, `wav:`, `sdr:`, `iq:`): comma-separated
+// pieces, each `key=value` with a key the kind knows and a value that is not empty. Every
 // refusal names the piece and lists the kind's keys, so one line says what to write.
+// Each kind's keys are listed here once: its parser accepts them, its refusals list them,
+// and --help and the manual page's test read them from the table of port sources.
 
 #include <cstdint>
 #include <optional>
@@ -15,11 +17,23 @@
 namespace quarne {
 
 // A key and how its value is written, as the key list shows it ("band=LO-HI").
-// An empty `value_form` is a flag: the bare word alone ("loop").
+// An empty `value_form` is a flag: the bare word alone ("loop"). A required key is
+// written before the others in the kind's form ("sdr:freq=HZ[,...]").
 struct SourceKey {
   std::string_view name;
   std::string_view value_form;
+  bool required = false;
 };
+
+inline constexpr SourceKey SimSourceKeys[] = {
+    {"seed", "N"}, {"echoes", "R"}, {"signal", "normal|weak|none"}, {"read-us", "X"}, {"rate", "HZ"}};
+inline constexpr SourceKey AudioSourceKeys[] = {{"device", "NAME"}, {"band", "LO-HI"}, {"read-us", "X"}, {"rate", "HZ"}};
+inline constexpr SourceKey WavSourceKeys[] = {{"loop", ""}, {"band", "LO-HI"}, {"read-us", "X"}, {"rate", "HZ"}};
+inline constexpr SourceKey SdrSourceKeys[] = {{"device", "ARGS"}, {"freq", "HZ", true}, {"rate", "HZ"},
+                                              {"gain", "DB|auto"}, {"ppm", "X"},        {"beat", "HZ"},
+                                              {"band", "LO-HI"},   {"read-us", "X"}};
+inline constexpr SourceKey IqSourceKeys[] = {{"loop", ""},  {"rate", "HZ"},     {"freq", "HZ"},
+                                             {"beat", "HZ"}, {"band", "LO-HI"}, {"read-us", "X"}};
 
 struct SourceOption {
   std::string_view key;
@@ -31,6 +45,11 @@ std::vector<std::string_view> SplitSourcePieces(std::string_view text);
 
 // "(seed=N, echoes=R, loop)".
 std::string SourceKeyList(std::span<const SourceKey> keys);
+
+// How a kind is written: the kind, then after ':' what must follow (`lead`, such as
+// FILE, and the required keys), then the other keys in brackets:
+// "sim[:seed=N,...]", "wav:FILE[,loop,...]", "sdr:freq=HZ[,device=ARGS,...]", "msr:FILE".
+std::string SourceForm(std::string_view kind, std::string_view lead, std::span<const SourceKey> keys);
 
 // `piece` as key=value with a known key and a value, or a known flag alone; empty,
 // with `error` set ("KIND: ... (keys)"), otherwise.

@@ -25,6 +25,7 @@
 #include "host/headless_driver.h"
 #include "machine/orderly_end.h"
 #include "machine/runtime_error.h"
+#include "boxes/library_messages.h"
 #include "boxes/serial_backends.h"
 #include "machine/serial_port.h"
 #include "machine/trace.h"
@@ -139,6 +140,7 @@ int RunProgram(int argc, char** argv) {
     std::fputs(ProgramVersion().c_str(), stdout);
     return 0;
   }
+  SetLibraryMessagesShown(options->verbose);
   if (options->list_audio) return ListAudioCaptureDevices();
   if (options->list_sdr) return ListSdrDevices();
 

@@ -101,7 +101,6 @@ struct OptionRow {
   std::string_view help;  // '\n' starts a continuation line
   std::string_view needs = {};
   bool (*store)(CommandLine& line, const std::string& value);
-  bool hidden = false;  // for checking the station, left out of --help
 };
 
 // In the order --help lists them.
@@ -111,16 +110,16 @@ constexpr std::array OptionTable{
               .store = [](CommandLine& line, const std::string&) { return SetFlag(line.options.headless); }},
     OptionRow{.name = "--service",
               .help = "run as a service: real time, no window, no questions;\n"
-                      "a log on standard error, systemd's notify and watchdog",
+                      "a log on standard error, systemd's notify and watchdog;\n"
+                      "not with --headless",
               .store = [](CommandLine& line, const std::string&) {
                 line.options.unattended = true;
                 return SetFlag(line.options.service);
               }},
     OptionRow{.name = "--unattended",
-              .help = "the service's behaviour with any backend: no questions, failed\n"
-                      "calibrations tried again, the log",
-              .store = [](CommandLine& line, const std::string&) { return SetFlag(line.options.unattended); },
-              .hidden = true},
+              .help = "as --service, with a window or --headless: no questions,\n"
+                      "failed calibrations tried again, a log on standard error",
+              .store = [](CommandLine& line, const std::string&) { return SetFlag(line.options.unattended); }},
     OptionRow{.name = "--script",
               .value_name = "FILE",
               .help = "(headless) input events, one \"T command args...\" a line",
@@ -136,8 +135,8 @@ constexpr std::array OptionTable{
                 return line.options.start_time.has_value();
               }},
     OptionRow{.name = "--utc",
-              .help = "count in UT (universal time) instead of local time: hours,\n"
-                      "day files, reports; --start stays local time",
+              .help = "count in UT (universal time) instead of local time:\n"
+                      "hours, day files, reports; --start stays local time",
               .store = [](CommandLine& line, const std::string&) { return SetFlag(line.options.utc); }},
     OptionRow{.name = "--echo-log",
               .help = "keep DDMMYYYY.csv beside each day file: a line per echo",
@@ -150,9 +149,9 @@ constexpr std::array OptionTable{
               }},
     OptionRow{.name = "--com",
               .value_name = "N=SOURCE",
-              .help = "what COM port N (1 to 4) reaches; repeatable. SOURCE is a\n"
-                      "serial device (/dev/...), io, msr:FILE, sim[:k=v,...],\n"
-                      "audio[:...] or wav:FILE[,...]; default /dev/ttyS(N-1)",
+              .help = "what COM port N (1 to 4) reaches, one of the sources\n"
+                      "below; repeatable; default the serial device\n"
+                      "/dev/ttyS(N-1)",
               .needs = "N=SOURCE with N from 1 to 4",
               .store = StoreComSource},
     OptionRow{.name = "--language",
@@ -164,7 +163,8 @@ constexpr std::array OptionTable{
               }},
     OptionRow{.name = "--port",
               .value_name = "N",
-              .help = "the answer to the port question of a first use: COM N (1 to 4)",
+              .help = "the answer to the port question of a first use:\n"
+                      "COM N (1 to 4)",
               .needs = "a COM port number from 1 to 4",
               .store = [](CommandLine& line, const std::string& number) {
                 return StoreWholeNumber(line.options.port, number, 1, 4);
@@ -174,15 +174,17 @@ constexpr std::array OptionTable{
               .store = [](CommandLine& line, const std::string&) { return SetFlag(line.simulate); }},
     OptionRow{.name = "--scale",
               .value_name = "N",
-              .help = "window scale factor; default the largest that fits, at most 3",
+              .help = "the window's size: the 640x480 screen scaled N times\n"
+                      "(1 to 16); default the largest that fits, at most 3",
               .needs = "a whole number from 1 to 16",
               .store = [](CommandLine& line, const std::string& factor) {
                 return StoreWholeNumber(line.options.scale, factor, 1, 16);
               }},
     OptionRow{.name = "--http",
               .value_name = "ADDR:PORT",
-              .help = "serve the status page on ADDR:PORT; PORT or :PORT alone\n"
-                      "listens on 127.0.0.1, port 0 on a free port; no password",
+              .help = "serve the status page on ADDR:PORT, with no password;\n"
+                      "PORT or :PORT alone listens on 127.0.0.1, port 0 on a\n"
+                      "free port",
               .needs = "PORT, :PORT or ADDR:PORT with PORT from 0 to 65535",
               .store = [](CommandLine& line, const std::string& address) {
                 line.options.http = ParseListenAddress(address);
@@ -192,14 +194,20 @@ constexpr std::array OptionTable{
               .help = "list the audio capture devices and exit",
               .store = [](CommandLine& line, const std::string&) { return SetFlag(line.options.list_audio); }},
     OptionRow{.name = "--list-sdr",
-              .help = "list the software-defined radios SoapySDR sees and exit",
+              .help = "list the software-defined radios SoapySDR sees, with the\n"
+                      "arguments that name each for device=, and exit",
               .store = [](CommandLine& line, const std::string&) { return SetFlag(line.options.list_sdr); }},
+    OptionRow{.name = "--verbose",
+              .help = "show the radio and sound libraries' own messages while\n"
+                      "devices are looked for and opened",
+              .store = [](CommandLine& line, const std::string&) { return SetFlag(line.options.verbose); }},
     OptionRow{.name = "--per-read",
-              .help = "take each sample one register read at a time, as the hardware is read",
-              .store = [](CommandLine& line, const std::string&) { return SetFlag(line.options.per_read_samples); },
-              .hidden = true},
+              .help = "(for checking the station) take each sample one register\n"
+                      "read at a time, as the hardware is read",
+              .store = [](CommandLine& line, const std::string&) { return SetFlag(line.options.per_read_samples); }},
     OptionRow{.name = "--version",
-              .help = "show the version and the commit it was built from, and exit",
+              .help = "show the version and the commit it was built from,\n"
+                      "and exit",
               .store = [](CommandLine& line, const std::string&) { return SetFlag(line.options.version); }},
     OptionRow{.name = "--help",
               .short_name = "-h",
@@ -270,13 +278,14 @@ std::string OptionLabel(const OptionRow& row) {
 }
 
 // The label, then the help text in its column, on the next line if the label reaches it.
-std::string OptionUsage(const OptionRow& row) {
+std::string UsageEntry(std::string text, std::string_view help) {
   const std::string indent(HelpColumn, ' ');
-  std::string text = OptionLabel(row);
   text += text.size() < HelpColumn ? std::string(HelpColumn - text.size(), ' ') : "\n" + indent;
-  for (const char c : row.help) text += c == '\n' ? "\n" + indent : std::string(1, c);
+  for (const char c : help) text += c == '\n' ? "\n" + indent : std::string(1, c);
   return text + "\n";
 }
+
+std::string OptionUsage(const OptionRow& row) { return UsageEntry(OptionLabel(row), row.help); }
 
 }  // namespace
 
@@ -287,7 +296,7 @@ std::optional<ProgramOptions> ParseProgramOptions(int argc, char** argv, std::st
     if (!ParseOneOption(args, line, error)) return std::nullopt;
   for (std::size_t i = 0; i < line.com_given.size(); ++i) {
     if (line.com_given[i] && line.options.com_sources[i].empty()) {
-      error = "option --com " + std::to_string(i + 1) + "= needs a source (" + std::string(SerialSourceForms()) + ")";
+      error = "option --com " + std::to_string(i + 1) + "= needs a source (" + SerialSourceForms() + ")";
       return std::nullopt;
     }
   }
@@ -310,8 +319,9 @@ std::string ProgramUsage() {
       "Radio meteor station: samples the interface box on a COM port, counts echoes per\n"
       "hour and keeps its files in the current folder.\n"
       "\n";
-  for (const OptionRow& row : OptionTable)
-    if (!row.hidden) usage += OptionUsage(row);
+  for (const OptionRow& row : OptionTable) usage += OptionUsage(row);
+  usage += "\nSources of --com N=SOURCE, and their keys (key=VALUE, loop alone):\n";
+  for (const PortSource& source : PortSources()) usage += UsageEntry("  " + PortSourceForm(source), source.help);
   return usage +
          "\n"
          "Script commands: key NAME...  code N...  move X Y  press X Y  release\n"

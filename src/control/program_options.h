@@ -13,7 +13,7 @@ namespace quarne {
 struct ProgramOptions {
   bool headless = false;
   bool service = false;                   // --service: the service backend, and unattended
-  bool unattended = false;                // --service, or --unattended (not in --help): nobody at the keyboard
+  bool unattended = false;                // --service, or --unattended: nobody at the keyboard
   std::string language;                   // --language fr|en as QNC.CFG holds it, "FR" or "GB"; empty: not given
   int port = 0;                           // --port N, COM 1 to 4; 0: not given
   std::string script_path;                // --script FILE (headless)
@@ -26,9 +26,10 @@ struct ProgramOptions {
   std::optional<ListenAddress> http;      // --http ADDR:PORT: the status page
   bool list_audio = false;                // --list-audio
   bool list_sdr = false;                  // --list-sdr
+  bool verbose = false;                   // --verbose: the libraries' messages shown
   bool help = false;                      // --help
   bool version = false;                   // --version
-  bool per_read_samples = false;          // --per-read (not in --help): samples read by read
+  bool per_read_samples = false;          // --per-read: samples read by read
 };
 
 // Parses argv; on an unknown or malformed option, sets `error` naming it.

@@ -39,7 +39,8 @@ INSTANTIATE_TEST_SUITE_P(
                       BadSource{"sim:read-us=0", "read-us=0"}, BadSource{"sim:read-us=1.5", "read-us=1.5"},
                       BadSource{"sim:rate=0", "rate=0"}, BadSource{"sim:rate=fast", "rate=fast"},
                       BadSource{"audio:speed=3", "speed"}, BadSource{"audio:band=3000-300", "band=3000-300"},
-                      BadSource{"wav:", "wav:FILE"}));
+                      BadSource{"wav:", "wav:FILE"}, BadSource{"wav", "wav:FILE"},
+                      BadSource{"msr", "msr:FILE"}, BadSource{"iq", "iq:FILE"}, BadSource{"sdr", "freq="}));
 
 // Every kind's options follow the same rules: a piece that is not key=value, an
 // unknown key or an empty value is refused with the list of the kind's keys.
@@ -84,6 +85,55 @@ INSTANTIATE_TEST_SUITE_P(
                       RefusedPiece{"sim:seed", "\"seed\" is not key=value", SimKeys},
                       RefusedPiece{"sim:,seed=1", "\"\" is not key=value", SimKeys},
                       RefusedPiece{"", "needs a source", "msr:FILE"}));
+
+// The keys a kind's refusal lists are the keys of its row in the table, which --help
+// shows: a source of each kind with an unknown key is refused with exactly that list.
+TEST(SerialBackends, EachKindRefusesAnUnknownKeyListingItsRowsKeys) {
+  testing::FreshHeadlessMachine();
+  int kinds_with_keys = 0;
+  for (const PortSource& row : PortSources()) {
+    if (row.keys.empty()) continue;
+    ++kinds_with_keys;
+    const std::string source =
+        std::string(row.kind) + ":" + (row.lead.empty() ? "" : "night.file,") + "no-such-key=1";
+    std::string error;
+    EXPECT_EQ(MakeSerialBackend(1, source, error), nullptr) << source;
+    EXPECT_EQ(error, std::string(row.kind) + ": unknown key \"no-such-key\" " + SourceKeyList(row.keys)) << source;
+  }
+  EXPECT_EQ(kinds_with_keys, 5) << "sim, audio, wav, sdr, iq";
+}
+
+// Every kind's word is the factory's: none is "unknown interface", and a word the table
+// does not hold is, with the table's forms.
+TEST(SerialBackends, EveryKindOfTheTableIsMadeByTheFactory) {
+  testing::FreshHeadlessMachine();
+  ::testing::internal::CaptureStderr();
+  for (const PortSource& row : PortSources()) {
+    const std::string source = row.kind == "/" ? "/no/such/tty" : std::string(row.kind);
+    std::string error;
+    MakeSerialBackend(1, source, error);
+    EXPECT_EQ(error.find("unknown interface"), std::string::npos) << source << ": " << error;
+    EXPECT_NE(SerialSourceForms().find(PortSourceForm(row) == "/dev/..." ? "/dev/ttyUSB0" : PortSourceForm(row)),
+              std::string::npos)
+        << source;
+  }
+  ::testing::internal::GetCapturedStderr();
+  std::string error;
+  EXPECT_EQ(MakeSerialBackend(1, "radio:freq=1", error), nullptr);
+  EXPECT_EQ(error, "unknown interface \"radio:freq=1\" (" + SerialSourceForms() + ")");
+}
+
+TEST(SourceKeys, AFormPutsTheLeadAndRequiredKeysFirstAndTheOthersInBrackets) {
+  constexpr SourceKey OneOfEach[] = {{"loop", ""}, {"freq", "HZ", true}, {"band", "LO-HI"}};
+  constexpr SourceKey Required[] = {{"freq", "HZ", true}};
+  EXPECT_EQ(SourceForm("sim", "", SimSourceKeys), "sim[:seed=N,echoes=R,signal=normal|weak|none,read-us=X,rate=HZ]");
+  EXPECT_EQ(SourceForm("wav", "FILE", WavSourceKeys), "wav:FILE[,loop,band=LO-HI,read-us=X,rate=HZ]");
+  EXPECT_EQ(SourceForm("x", "", OneOfEach), "x:freq=HZ[,loop,band=LO-HI]");
+  EXPECT_EQ(SourceForm("x", "FILE", OneOfEach), "x:FILE,freq=HZ[,loop,band=LO-HI]");
+  EXPECT_EQ(SourceForm("x", "", Required), "x:freq=HZ");
+  EXPECT_EQ(SourceForm("msr", "FILE", {}), "msr:FILE");
+  EXPECT_EQ(SourceForm("io", "", {}), "io");
+}
 
 // A file named on the command line that cannot be used would never count anything.
 TEST(SerialBackends, AFileThatCannotBeReadIsAnErrorNamingItForMsrAndWav) {

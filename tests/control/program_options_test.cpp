@@ -13,6 +13,7 @@
 #include <utility>
 #include <vector>
 
+#include "boxes/serial_backends.h"
 #include "support/test_support.h"
 
 namespace quarne {
@@ -46,6 +47,12 @@ void PrintTo(const Refused& c, std::ostream* out) {
   for (const std::string& arg : c.args) *out << arg << ' ';
 }
 
+constexpr const char* SourceForms =
+    "a device path such as /dev/ttyUSB0, io, sim[:seed=N,echoes=R,signal=normal|weak|none,read-us=X,rate=HZ], "
+    "audio[:device=NAME,band=LO-HI,read-us=X,rate=HZ], wav:FILE[,loop,band=LO-HI,read-us=X,rate=HZ], "
+    "sdr:freq=HZ[,device=ARGS,rate=HZ,gain=DB|auto,ppm=X,beat=HZ,band=LO-HI,read-us=X], "
+    "iq:FILE[,loop,rate=HZ,freq=HZ,beat=HZ,band=LO-HI,read-us=X] or msr:FILE";
+
 class RefusedCommandLines : public ::testing::TestWithParam<Refused> {};
 
 TEST_P(RefusedCommandLines, GiveTheirMessageWordForWord) {
@@ -63,14 +70,8 @@ INSTANTIATE_TEST_SUITE_P(
                 "option --start needs a local time YYYY-MM-DDTHH:MM:SS, not \"2023-02-30T10:00:00\""},
         Refused{{"--headless", "--com=5=sim"}, "option --com needs N=SOURCE with N from 1 to 4, not \"5=sim\""},
         Refused{{"--headless", "--com", "1"}, "option --com needs N=SOURCE with N from 1 to 4, not \"1\""},
-        Refused{{"--headless", "--com", "2="}, "option --com 2= needs a source (a device path such as /dev/ttyUSB0, io, msr:FILE, sim[:key=value,...], "
-                "audio[:device=NAME,band=LO-HI,read-us=X,rate=HZ], wav:FILE[,loop,band=LO-HI,read-us=X,rate=HZ], "
-                "sdr:freq=HZ[,device=ARGS,rate=HZ,gain=DB|auto,ppm=X,beat=HZ,band=LO-HI,read-us=X] or "
-                "iq:FILE[,loop,rate=HZ,freq=HZ,beat=HZ,band=LO-HI,read-us=X])"},
-        Refused{{"--headless", "--com=1="}, "option --com 1= needs a source (a device path such as /dev/ttyUSB0, io, msr:FILE, sim[:key=value,...], "
-                "audio[:device=NAME,band=LO-HI,read-us=X,rate=HZ], wav:FILE[,loop,band=LO-HI,read-us=X,rate=HZ], "
-                "sdr:freq=HZ[,device=ARGS,rate=HZ,gain=DB|auto,ppm=X,beat=HZ,band=LO-HI,read-us=X] or "
-                "iq:FILE[,loop,rate=HZ,freq=HZ,beat=HZ,band=LO-HI,read-us=X])"},
+        Refused{{"--headless", "--com", "2="}, "option --com 2= needs a source (" + std::string(SourceForms) + ")"},
+        Refused{{"--headless", "--com=1="}, "option --com 1= needs a source (" + std::string(SourceForms) + ")"},
         Refused{{"--headless", "--trace"}, "option --trace needs a value"},
         Refused{{"--http", "80x"}, "option --http needs PORT, :PORT or ADDR:PORT with PORT from 0 to 65535, not \"80x\""},
         Refused{{"--http=::1:80"},
@@ -169,6 +170,25 @@ TEST(ProgramOptions, EveryOptionInTheHelpTakesAValueExactlyWhenTheHelpShowsOne) 
     }
 }
 
+// The help's list of sources is the factory's table: every kind, with its keys, and
+// nothing else after the heading but the script's commands.
+TEST(ProgramOptions, TheHelpListsEverySourceOfTheTableWithItsKeys) {
+  const std::string usage = ProgramUsage();
+  const std::size_t heading = usage.find("\nSources of --com N=SOURCE");
+  ASSERT_NE(heading, std::string::npos) << usage;
+  std::vector<std::string> listed;
+  std::istringstream lines(usage.substr(heading + 1));
+  std::string line;
+  std::getline(lines, line);
+  while (std::getline(lines, line) && !line.empty())
+    if (line.starts_with("  ") && line[2] != ' ') listed.push_back(line.substr(2, line.find("  ", 2) - 2));
+  std::vector<std::string> table;
+  for (const PortSource& source : PortSources()) table.push_back(PortSourceForm(source));
+  EXPECT_EQ(listed, table);
+  for (const char* form : {"sdr:freq=HZ[,device=ARGS,", "iq:FILE[,loop,", "wav:FILE[,loop,", "sim[:seed=N,"})
+    EXPECT_NE(usage.find("\n  " + std::string(form)), std::string::npos) << form;
+}
+
 TEST(ProgramOptions, TheServiceIsUnattendedAndTheAnswersAreKeptAsTheConfigurationWritesThem) {
   struct Case {
     std::vector<std::string> args;
@@ -194,9 +214,8 @@ TEST(ProgramOptions, TheServiceIsUnattendedAndTheAnswersAreKeptAsTheConfiguratio
     EXPECT_EQ(parsed.options->port, c.port);
   }
   const std::string usage = ProgramUsage();
-  for (const char* shown : {"  --service ", "  --language fr|en ", "  --port N "})
+  for (const char* shown : {"  --service ", "  --unattended ", "  --language fr|en ", "  --port N "})
     EXPECT_NE(usage.find(shown), std::string::npos) << shown;
-  EXPECT_EQ(usage.find("--unattended"), std::string::npos) << "for the tests, as --per-read";
 }
 
 TEST(ProgramOptions, UtcIsOffUnlessGivenAndLeavesTheStartInLocalTime) {

@@ -226,6 +226,25 @@ TEST(ServiceRadio, ListSdrFindsARadioThroughItsModule) {
   EXPECT_NE(run.out.find("\n  driver=quarne_test_radio,"), std::string::npos) << run.out;
 }
 
+// The module's complaints while it is looked for, through SoapySDR's logger and straight
+// on standard error, are the libraries' business: --list-sdr prints its answer alone,
+// and with --verbose the complaints as well.
+TEST(ServiceRadio, ListSdrShowsTheLibrariesMessagesOnlyWithVerbose) {
+  TempFolder folder;
+  const ProgramRun quiet = RunQuarne({"--list-sdr"}, folder.path(), WithTestRadio(folder, {}));
+  EXPECT_EQ(quiet.exit_status, 0) << quiet.err;
+  EXPECT_EQ(quiet.err, "");
+  static const std::regex answer(
+      R"(SDR devices \(SoapySDR [^)]+\):\n  driver=quarne_test_radio,[^\n]*\nUse one with --com N=sdr:device=driver=NAME,freq=HZ \(quarne --help\)\.\n)");
+  EXPECT_TRUE(std::regex_match(quiet.out, answer)) << quiet.out;
+  const ProgramRun verbose = RunQuarne({"--list-sdr", "--verbose"}, folder.path(), WithTestRadio(folder, {}));
+  EXPECT_EQ(verbose.exit_status, 0) << verbose.err;
+  EXPECT_EQ(verbose.out, quiet.out);
+  EXPECT_NE(verbose.err.find("[ERROR] test radio: no daemon to ask for remote radios\n"), std::string::npos)
+      << verbose.err;
+  EXPECT_NE(verbose.err.find("test radio: no sound server running\n"), std::string::npos) << verbose.err;
+}
+
 // Real time only checks the wiring, with wide margins: the counts are asserted on IQ
 // replayed in virtual time.
 TEST(ServiceRadio, ARadioThroughSoapySdrIsCalibratedOnAndItsBurstsCount) {
@@ -246,6 +265,7 @@ TEST(ServiceRadio, ARadioThroughSoapySdrIsCalibratedOnAndItsBurstsCount) {
             std::string::npos)
       << err;
   EXPECT_EQ(err.find("calibration failed"), std::string::npos) << err;
+  EXPECT_EQ(err.find("test radio:"), std::string::npos) << "the module's complaints, held back while it is opened";
   static const std::regex end_line(R"(stopping on request: hour \d+ of \d{4}-\d\d-\d\d so far, (\d+) echoe?s?, written)");
   std::smatch m;
   ASSERT_TRUE(std::regex_search(err, m, end_line)) << err;

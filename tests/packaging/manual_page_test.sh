@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # The manual page: mandoc's lint, groff's and man's warnings all silent; its version the
-# project's; every option of --help and of the README, every COM source and its keys as
-# the program lists them, every file the README says the station keeps and every
-# run-time error code documented.
+# project's; the options of --help, of the README's table and of the page one list; every
+# COM source and its keys as --help lists them in the page and the README, and as the
+# program refuses them; every file the README says the station keeps and every run-time
+# error code documented.
 # Usage: manual_page_test.sh PATH_TO_QUARNE BUILD_DIR SOURCE_DIR VERSION
 . "$(dirname "$0")/common.sh"
 need_tools mandoc groff man
@@ -23,32 +24,56 @@ section() { awk -v name="$1" '/^[A-Z]/ { inside = ($0 == name); next } inside' "
 labels=$(awk '/^\.TP/ { getline; print }' "$page" | sed 's/\\-/-/g')
 
 missing=()
-options=$(grep -oE -- '(^|[ "])--?[a-z][a-z-]*' <<<"$labels" | tr -d ' "')
-documented_option() { grep -qxF -- "$1" <<<"$options"; }
-for option in $("$quarne" --help | grep -oE '^  (-h, )?--[a-z-]+' | sed 's/^  //; s/, / /'); do
-  documented_option "$option" || missing+=("option $option (--help)")
-done
-for option in $(sed -n 's/^| `\(--[a-z-]*\).*/\1/p' "$source_dir/README.md"); do
-  documented_option "$option" || missing+=("option $option (README)")
-done
 
-# The kinds of source as the program names them when a source is missing, and each
-# kind's keys as it lists them for an unknown one.
+# The options, each as its label is written ("--scale N", "-h, --help"): --help's, the
+# README's table's and the page's OPTIONS labels are the same list.
+help=$("$quarne" --help)
+help_labels=$(grep -E '^  -' <<<"$help" | sed 's/^  //; s/  .*//' | sort)
+# A README cell, its escaped \| kept from the split into cells.
+cell() { sed 's/\\|/\x01/g' | cut -d '|' -f "$1" | sed 's/\x01/|/g; s/^ *//; s/ *$//'; }
+readme_labels=$(sed -n '/^### Options/,/^#/p' "$source_dir/README.md" | grep '^| `-' | cell 2 | tr -d '`' | sort)
+page_labels=$(awk '/^[A-Z]/ { inside = ($0 == "OPTIONS"); next } inside' "$work/page.txt" |
+              grep -E '^ {7}-' | sed 's/^ *//; s/  .*//' | sort)
+[ "$(wc -l <<<"$help_labels")" -ge 15 ] || fail "the options of --help did not read: $help_labels"
+compare_labels() {  # NAME LABELS
+  local only
+  only=$(comm -23 <(echo "$help_labels") <(echo "$2") | tr '\n' ';')
+  [ -z "$only" ] || missing+=("in --help, not in $1: $only")
+  only=$(comm -13 <(echo "$help_labels") <(echo "$2") | tr '\n' ';')
+  [ -z "$only" ] || missing+=("in $1, not in --help: $only")
+}
+compare_labels "the README's options" "$readme_labels"
+compare_labels "the page's OPTIONS" "$page_labels"
+
+# The sources as --help lists them, made from the factory's table: each kind is a label
+# of the page's SOURCES and a row of the README's table of sources, and each of its keys
+# is in the SOURCES section. The keys --help shows are the ones an unknown key's refusal
+# lists.
 sources=$(section SOURCES)
-forms=$("$quarne" --headless --com 1= 2>&1 || true)
-for form in io sim audio wav: msr:; do
-  grep -qF -- "$form" <<<"$forms" || fail "the program no longer names the source $form: $forms"
-  grep -qE -- "(^|[ .])$form" <<<"$(grep -oE '^\.B[IR]? [a-z]+:?' <<<"$labels")" || missing+=("source $form")
+forms=$(sed -n '/^Sources of --com/,/^$/p' <<<"$help" | grep -E '^  [^ ]' | sed 's/^  //; s/ .*//')
+for kind in sdr iq wav audio sim io msr; do
+  grep -qE "^$kind([:[]|$)" <<<"$forms" || fail "--help does not list the source $kind: $forms"
 done
-for source in sim:unknown-key=1 audio:unknown-key=1 wav:x.wav,unknown-key=1; do
-  listed=$("$quarne" --headless --com "1=$source" 2>&1 || true)
-  keys=$(sed -n 's/.*unknown key "unknown-key" (\(.*\))$/\1/p' <<<"$listed")
-  [ -n "$keys" ] || fail "no keys listed for --com 1=$source: $listed"
-  for key in ${keys//,/ }; do
-    [ "$key" = loop ] && word=loop || word="${key%%=*}="
-    grep -qF -- "$word" <<<"$sources" || missing+=("key $word of ${source%%:*}")
+source_labels=$(grep -oE '^\.B[IR]? [a-z]+:?' <<<"$labels")
+readme_sources=$(sed -n '/^What a COM port can be/,/^$/p; /^| SOURCE/,/^$/p' "$source_dir/README.md" |
+                 grep '^| `' | cell 2)
+while read -r form; do
+  kind=$(sed -E 's/[:[].*//' <<<"$form")
+  [ "$kind" = /dev/... ] && continue  # a device path, the page's and README's first rows
+  colon=$(grep -qE "^$kind:" <<<"$form" && echo : || true)
+  grep -qE -- "(^|[ .])$kind$colon\$" <<<"$source_labels" || missing+=("source $kind$colon (SOURCES)")
+  grep -qF -- "\`$form\`" <<<"$readme_sources" || missing+=("source $form (the README's sources)")
+  shown=$( (grep -oE '[a-z-]+=|[[,]loop' <<<"${form#*[:[]}" || true) | tr -d '[,' | sort -u)
+  for word in $shown; do
+    grep -qF -- "$word" <<<"$sources" || missing+=("key $word of $kind (SOURCES)")
   done
-done
+  [ -n "$shown" ] || continue
+  file=$(grep -qE "^$kind:FILE" <<<"$form" && echo x, || true)
+  refused=$("$quarne" --headless --com "1=$kind:${file}unknown-key=1" 2>&1 || true)
+  keys=$(sed -n 's/.*unknown key "unknown-key" (\(.*\)).*$/\1/p' <<<"$refused")
+  listed=$(tr ',' '\n' <<<"$keys" | sed 's/^ *//; s/=.*/=/' | sort -u)
+  [ "$listed" = "$shown" ] || fail "--com 1=$kind: refuses an unknown key listing ${keys:-nothing} ($refused), --help shows $form"
+done <<<"$forms"
 
 # The first column of the README's table of files; names written from "…" on are
 # shorthand for the one before.
@@ -73,5 +98,5 @@ for signal in SIGINT SIGTERM SIGHUP; do
   grep -qF "$signal" <<<"$(section SIGNALS)" || missing+=("signal $signal")
 done
 
-[ ${#missing[@]} -eq 0 ] || fail "the manual page does not document: ${missing[*]}"
+[ ${#missing[@]} -eq 0 ] || fail "the manual page or the README is out of step with the program: ${missing[*]}"
 echo "manual_page_test: passed"

@@ -1,0 +1,29 @@
+#pragma once
+// The radio and sound libraries' own messages (SoapySDR and its modules, ALSA, UHD,
+// avahi, RtAudio): complaints about a sound server, a daemon or a card that is not
+// there, printed while devices are looked for and opened, which a user takes for
+// faults of the station. They are held back unless --verbose asks for them.
+
+namespace quarne {
+
+// Installs SoapySDR's log handler and, when ALSA is in the process, ALSA's error
+// handler: their messages go to standard error when `shown`, nowhere otherwise.
+void SetLibraryMessagesShown(bool shown);
+bool LibraryMessagesShown();
+
+// Around a device search or opening on the main thread: what the libraries write
+// straight to standard error (UHD's console log, avahi, RtAudio) goes nowhere, unless
+// the messages are shown. Standard error as a whole is held meanwhile, so the
+// station's own lines are written before or after one.
+class LibraryMessagesHeld {
+ public:
+  LibraryMessagesHeld();
+  ~LibraryMessagesHeld();
+  LibraryMessagesHeld(const LibraryMessagesHeld&) = delete;
+  LibraryMessagesHeld& operator=(const LibraryMessagesHeld&) = delete;
+
+ private:
+  int saved_fd_ = -1;
+};
+
+}  // namespace quarne
