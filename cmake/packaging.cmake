@@ -60,7 +60,7 @@ endforeach()
 install(FILES packaging/systemd/quarne@.service DESTINATION ${QUARNE_SYSTEMD_UNIT_DIR})
 install(FILES README.md packaging/copyright ${changelog} DESTINATION ${CMAKE_INSTALL_DOCDIR})
 # The picture the README shows, where its link finds it.
-install(FILES docs/colorgramme-simulated-month.png docs/status-page.png DESTINATION ${CMAKE_INSTALL_DOCDIR}/docs)
+install(FILES docs/main-screen.png docs/colorgramme-simulated-month.png docs/status-page.png DESTINATION ${CMAKE_INSTALL_DOCDIR}/docs)
 
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME quarne)

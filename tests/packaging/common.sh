@@ -38,6 +38,7 @@ share/doc/quarne/README.md
 share/doc/quarne/changelog.gz
 share/doc/quarne/copyright
 share/doc/quarne/docs/colorgramme-simulated-month.png
+share/doc/quarne/docs/main-screen.png
 share/doc/quarne/docs/status-page.png
 share/icons/hicolor/128x128/apps/quarne.png
 share/icons/hicolor/48x48/apps/quarne.png
