@@ -50,6 +50,8 @@ mirror=${QUARNE_FRESH_ROOT_MIRROR:-http://deb.debian.org/debian}
 cache=${QUARNE_FRESH_ROOT_CACHE:-/var/cache/quarne-fresh-root}
 shot=$(realpath -m "${QUARNE_FRESH_ROOT_SHOT:-fresh-root-demo.png}")
 root=$(mktemp -d /var/tmp/quarne-fresh-root.XXXXXX)
+# A root's / is world-readable; mktemp's 0700 would lock out every user but root.
+chmod 755 "$root"
 xvfb_pid=""
 log() { printf 'fresh-root-check: %s\n' "$*" >&2; }
 
