@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # `cmake --install` into a fresh prefix: exactly the expected files, the programs run
-# from there, the compressed pages and changelog are those of the tree, the icons have
-# their sizes, the desktop entry starts a program the install has and shows its icon.
+# from there, the unit starts the program there, the compressed pages and changelog
+# are those of the tree, the icons have their sizes, the desktop entry starts a
+# program the install has and shows its icon.
 # Usage: install_tree_test.sh PATH_TO_QUARNE BUILD_DIR SOURCE_DIR VERSION
 . "$(dirname "$0")/common.sh"
 need_tools cmake gzip file desktop-file-validate dpkg-parsechangelog
@@ -15,6 +16,9 @@ diff -u <(expected_files) <(files_under "$prefix") >"$work/list.diff" ||
 for program in quarne quarne-station; do
   [ -x "$prefix/bin/$program" ] || fail "bin/$program is not executable"
 done
+
+exec_start=$(sed -n 's/^ExecStart=//p' "$prefix/lib/systemd/system/quarne@.service")
+[ "$exec_start" = "$prefix/bin/quarne --service" ] || fail "installed in $prefix, the unit starts \"$exec_start\""
 
 installed_version=$("$prefix/bin/quarne" --version) || fail "the installed quarne --version exits $?"
 [[ $installed_version =~ ^quarne\ ${version//./\\.}\ \(commit\ [^\ \(\)]+\)$ ]] ||
