@@ -10,6 +10,9 @@ set(QUARNE_SYSTEMD_UNIT_DIR lib/systemd/system CACHE STRING "Folder of the syste
 set(QUARNE_PACKAGE_MAINTAINER "QUARNE developers <dev@quarne.invalid>" CACHE STRING
     "The Debian package's maintainer, name <address>")
 
+# The install's folders, for the program to find its README where it runs.
+configure_file(${CMAKE_CURRENT_LIST_DIR}/install_paths.h.in ${CMAKE_BINARY_DIR}/generated/install_paths.h @ONLY)
+
 find_program(QUARNE_GZIP gzip REQUIRED)
 find_program(QUARNE_RSVG_CONVERT rsvg-convert REQUIRED)
 
