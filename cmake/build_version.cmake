@@ -1,6 +1,10 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # generated/build_version.h: the version and the commit --version prints. The commit is
 # read at configure time and a new commit configures again; only the -dirty mark of
-# files changed since then waits for the next configure.
+# files changed since then waits for the next configure. Without git the commit is
+# read from .git's own files, with no -dirty mark.
+
+include(${CMAKE_CURRENT_LIST_DIR}/commit_from_git_files.cmake)
 
 set(QUARNE_BUILD_COMMIT unknown)
 find_package(Git QUIET)
@@ -29,5 +33,11 @@ if(GIT_FOUND)
       endif()
     endif()
   endif()
+else()
+  quarne_commit_from_git_files(${CMAKE_SOURCE_DIR} commit git_files)
+  if(commit)
+    set(QUARNE_BUILD_COMMIT ${commit})
+  endif()
+  set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${git_files})
 endif()
 configure_file(${CMAKE_CURRENT_LIST_DIR}/build_version.h.in ${CMAKE_BINARY_DIR}/generated/build_version.h @ONLY)

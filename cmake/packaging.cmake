@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # What `cmake --install` puts in place, and the Debian package CPack builds from it
 # (`cpack -G DEB` in the build tree).
 
@@ -8,6 +9,9 @@ set(CMAKE_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS
 set(QUARNE_SYSTEMD_UNIT_DIR lib/systemd/system CACHE STRING "Folder of the systemd unit, under the prefix")
 set(QUARNE_PACKAGE_MAINTAINER "QUARNE developers <dev@quarne.invalid>" CACHE STRING
     "The Debian package's maintainer, name <address>")
+
+# The install's folders, for the program to find its README where it runs.
+configure_file(${CMAKE_CURRENT_LIST_DIR}/install_paths.h.in ${CMAKE_BINARY_DIR}/generated/install_paths.h @ONLY)
 
 find_program(QUARNE_GZIP gzip REQUIRED)
 find_program(QUARNE_RSVG_CONVERT rsvg-convert REQUIRED)
@@ -48,6 +52,8 @@ foreach(size IN LISTS icon_sizes)
 endforeach()
 add_custom_target(quarne_installed_files ALL DEPENDS ${manual}/quarne.1.gz ${changelog} ${icon_files})
 
+# Every symbol bound at start, so that the relocations can all be read-only.
+target_link_options(quarne PRIVATE LINKER:-z,relro LINKER:-z,now)
 install(TARGETS quarne RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 install(PROGRAMS packaging/quarne-station DESTINATION ${CMAKE_INSTALL_BINDIR})
 install(FILES ${manual}/quarne.1.gz ${manual}/quarne-station.1.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
@@ -57,7 +63,16 @@ foreach(size IN LISTS icon_sizes)
   install(FILES ${icons}/${size}x${size}/quarne.png
           DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/${size}x${size}/apps)
 endforeach()
-install(FILES packaging/systemd/quarne@.service DESTINATION ${QUARNE_SYSTEMD_UNIT_DIR})
+# The unit starts the program where this install puts it: the prefix is known only when
+# the install runs (`--prefix`, or CPack's /usr under its DESTDIR).
+set(unit_in ${CMAKE_SOURCE_DIR}/packaging/systemd/quarne@.service.in)
+set(unit ${CMAKE_BINARY_DIR}/generated/install/quarne@.service)
+install(CODE "
+  set(CMAKE_INSTALL_FULL_BINDIR [[${CMAKE_INSTALL_BINDIR}]])
+  cmake_path(ABSOLUTE_PATH CMAKE_INSTALL_FULL_BINDIR BASE_DIRECTORY \"\${CMAKE_INSTALL_PREFIX}\"
+             NORMALIZE)
+  configure_file([[${unit_in}]] [[${unit}]] @ONLY)")
+install(FILES ${unit} DESTINATION ${QUARNE_SYSTEMD_UNIT_DIR})
 install(FILES README.md packaging/copyright ${changelog} DESTINATION ${CMAKE_INSTALL_DOCDIR})
 # The picture the README shows, where its link finds it.
 install(FILES docs/main-screen.png docs/colorgramme-simulated-month.png docs/status-page.png DESTINATION ${CMAKE_INSTALL_DOCDIR}/docs)
@@ -75,14 +90,15 @@ set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 # A radio is opened through its SoapySDR module, and scripts/record-iq.py needs the
 # Python bindings: an observer installs the ones the hardware needs.
 set(CPACK_DEBIAN_PACKAGE_SUGGESTS "soapysdr-module-all, python3-soapysdr")
+# The long part's lines within 80 columns, as lintian wants; CPack writes the empty one as " .".
 set(CPACK_DEBIAN_PACKAGE_DESCRIPTION "radio meteor observing station
 QUARNE listens to a receiver tuned to a distant transmitter and counts the
 meteor echoes it hears, through a small interface box on a serial port, the
-sound card, or a software-defined radio read through SoapySDR. It keeps the count of every hour in one text file per
-day, draws the day as a 24-bar chart, records raw samples on request, and
-rebuilds the monthly report in the RMOB bulletin layout at every change of
-hour. With a station record it also writes the RMOB network's upload file and
-colorgramme, and uploads them by FTP.
+sound card, or a software-defined radio read through SoapySDR. It keeps the
+count of every hour in one text file per day, draws the day as a 24-bar chart,
+records raw samples on request, and rebuilds the monthly report in the RMOB
+bulletin layout at every change of hour. With a station record it also writes
+the RMOB network's upload file and colorgramme, and uploads them by FTP.
 
 It runs in a window, from the desktop menu, or unattended as a systemd service.")
 include(CPack)

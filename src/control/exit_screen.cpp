@@ -1,19 +1,36 @@
 #include "control/exit_screen.h"
 
-#include "station/station_settings.h"
+#include <string>
+
+#include "machine/readme_location.h"
 #include "machine/text_screen.h"
+#include "station/bilingual_text.h"
+#include "station/station_settings.h"
 
 namespace quarne {
 
-void ShowExitScreen() {
+namespace {
+constexpr int TextColumn = 5;
+// The 80 columns from column 5 on.
+constexpr std::size_t RowRoom = 80 - TextColumn + 1;
+}  // namespace
+
+void ShowExitScreen(const StationState& state, std::string_view readme) {
   TextColor(14);
   TextBackground(1);
   ClrScr();
-  GotoXY(5, 5);
+  GotoXY(TextColumn, 5);
   WriteLine("BY from QUARNE V 5.1 DOS !");
-  GotoXY(5, 7);
-  WriteLine(SupportWebAddress);
-  GotoXY(5, 9);
+  GotoXY(TextColumn, 7);
+  const std::string_view lead = InLanguage(state, ReadmeLead);
+  if (lead.size() + readme.size() <= RowRoom) {
+    WriteLine(std::string(lead) + std::string(readme));
+  } else {
+    WriteLine(lead.substr(0, lead.find_last_not_of(' ') + 1));
+    GotoXY(TextColumn, 8);
+    WriteLine(PathWithin(readme, RowRoom));
+  }
+  GotoXY(TextColumn, 9);
   TextColor(7);
   WriteLine(CreditLine);
 }

@@ -1,9 +1,15 @@
 #pragma once
 // The text-mode screen the program leaves behind at its orderly end.
 
+#include <string_view>
+
+#include "station/station_state.h"
+
 namespace quarne {
 
-// Yellow on blue: the farewell line, the support address, and the credit line in grey.
-void ShowExitScreen();
+// Yellow on blue: the farewell line, where the README is (`readme`, in the station's
+// language), and the credit line in grey. A path too long for the row after the lead
+// goes whole to the row below, shortened to the screen's width if need be.
+void ShowExitScreen(const StationState& state, std::string_view readme);
 
 }  // namespace quarne

@@ -21,6 +21,7 @@
 #include "machine/graphics.h"
 #include "machine/keyboard.h"
 #include "machine/orderly_end.h"
+#include "machine/readme_location.h"
 #include "machine/runtime_error.h"
 #include "station/bilingual_text.h"
 #include "station/key_codes.h"
@@ -188,7 +189,7 @@ void ShutDown(StationState& state) {
   NoteShutDown(state);
   if (state.RawRecording || state.RawFileHandle != nullptr) CloseRawFile(state);
   CloseGraph();
-  ShowExitScreen();
+  ShowExitScreen(state, ReadmePath().string());
   DropInterfaceLines(state);
   // An end asked from outside (window closed, signal) never loses the hour's count.
   WriteEchoLogAtExit(state, OrderlyEndRequested());

@@ -7,6 +7,7 @@
 #include "machine/graphics.h"
 #include "machine/keyboard.h"
 #include "machine/orderly_end.h"
+#include "machine/readme_location.h"
 #include "machine/serial_port.h"
 #include "screen/input_regions.h"
 #include "screen/layout.h"
@@ -25,6 +26,10 @@ constexpr std::array<std::string_view, 4> PortNames = {"COM1", "COM2", "COM3", "
 
 // Left by the error screen in PortBase; the restart from scratch clears it.
 constexpr std::uint16_t InterfaceErrorMarker = 9999;
+
+// The README's path after "Support ", within the screen's 8-pixel columns.
+constexpr std::size_t SupportPathColumns =
+    static_cast<std::size_t>(ScreenWidth - SupportLineAt.x) / 8 - SupportLinePrefix.size();
 
 void DrawPlaced(const StationState& state, const PlacedText& placed) {
   const TextPosition at = IsFrench(state) ? placed.french_at : placed.english_at;
@@ -169,7 +174,8 @@ void ShowInterfaceError(StationState& state) {
   FillTraceArea();
   SetColor(Red);
   DrawPlacedTexts(state, InterfaceErrorCauses);
-  OutTextXY(SupportLineAt.x, SupportLineAt.y, std::string(SupportLinePrefix) + std::string(SupportWebAddress));
+  OutTextXY(SupportLineAt.x, SupportLineAt.y,
+            std::string(SupportLinePrefix) + PathWithin(ReadmePath().string(), SupportPathColumns));
   DrawPlaced(state, InterfaceErrorKeyPrompt);
   state.PortBase = 0;
   CentrePointer(state);

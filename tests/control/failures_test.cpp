@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <ostream>
+#include <string>
 
 #include <filesystem>
 
@@ -13,6 +14,7 @@
 #include "machine/graphics.h"
 #include "machine/keyboard.h"
 #include "machine/png_writer.h"
+#include "machine/readme_location.h"
 #include "boxes/serial_backends.h"
 #include "machine/serial_port.h"
 #include "screen/main_screen.h"
@@ -35,7 +37,10 @@ TEST(InterfaceError, ExplainsTheCausesThenTheWaitingKeyChoosesTheLanguage) {
   EXPECT_TRUE(error.ShowsText(38, 130, "Soit il n'y à pas d'interface sur le port com choisi ?", Red));
   EXPECT_TRUE(error.ShowsText(38, 150, "Soit le signal BF est trop faible ?", Red));
   EXPECT_TRUE(error.ShowsText(38, 170, "Soit votre machine est trop rapide (+ de 300 Mhz) ?", Red));
-  EXPECT_TRUE(error.ShowsText(38, 190, "Support README.md in your QUARNE folder", Red));
+  // Run from the build tree, the support line names the clone's README.
+  const std::string readme =
+      std::filesystem::path(QUARNE_TEST_SOURCE_DIR "/../README.md").lexically_normal().string();
+  EXPECT_TRUE(error.ShowsText(38, 190, "Support " + PathWithin(readme, (640 - 38) / 8 - 8), Red));
   EXPECT_TRUE(error.ShowsText(38, 230, "           pressez la Touche 'ENTER'", Red));
   // The status line was cleared once the beep had sounded; Com is raised again.
   EXPECT_EQ(error.Count(110, 65, 608, 85, LightGrey), 499 * 21);

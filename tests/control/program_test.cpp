@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "machine/readme_location.h"
 #include "station/station_settings.h"
 #include "support/test_support.h"
 
@@ -28,8 +29,16 @@ using testing::WriteFile;
 
 bool Contains(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
 
-const std::string ExitScreen = "\n\n\n\n    BY from QUARNE V 5.1 DOS !\n\n    " + std::string(SupportWebAddress) +
-                               "\n\n    " + std::string(CreditLine) + "\n";
+// The program runs from the build tree: its exit screen names the clone's README.
+std::string ExitScreenText() {
+  const std::string readme =
+      std::filesystem::path(QUARNE_TEST_SOURCE_DIR "/../README.md").lexically_normal().string();
+  const std::string help = "Help: " + readme;
+  const std::string rows = help.size() <= 76 ? help + "\n" : "Help:\n    " + PathWithin(readme, 76) + "\n";
+  return "\n\n\n\n    BY from QUARNE V 5.1 DOS !\n\n    " + rows + (help.size() <= 76 ? "\n" : "") + "    " +
+         std::string(CreditLine) + "\n";
+}
+const std::string ExitScreen = ExitScreenText();
 
 // A first start needs both files; empty ones are a first-use configuration.
 void MakeStationFiles(const TempFolder& folder) {

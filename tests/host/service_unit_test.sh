@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# The systemd unit packaging/systemd/quarne@.service as systemd-analyze verify reads
+# The systemd unit packaging/systemd/quarne@.service.in as systemd-analyze verify reads
 # it, with ExecStart pointed at the built program: every directive known and well
 # formed, the command there, and the options the program is started with accepted
 # by it. Where systemd-analyze is missing it says so and passes.
@@ -8,7 +8,8 @@ set -euo pipefail
 
 quarne=$(realpath "$1")
 here=$(cd "$(dirname "$0")" && pwd)
-unit="$here/../../packaging/systemd/quarne@.service"
+unit="$here/../../packaging/systemd/quarne@.service.in"
+exec_start='ExecStart=@CMAKE_INSTALL_FULL_BINDIR@/quarne'
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
@@ -18,7 +19,7 @@ fail() {
 }
 
 [ -f "$unit" ] || fail "no unit at $unit"
-grep -qx 'ExecStart=/usr/bin/quarne --service' "$unit" || fail "ExecStart is not /usr/bin/quarne --service"
+grep -qxF "$exec_start --service" "$unit" || fail "ExecStart is not the installed quarne --service"
 for directive in Type=notify NotifyAccess=main 'User=%i' 'WorkingDirectory=/home/%i/quarne' Restart=on-failure; do
   grep -qx "$directive" "$unit" || fail "$directive is missing"
 done
@@ -28,7 +29,7 @@ grep -qx 'WatchdogSec=[0-9]\+' "$unit" || fail "no WatchdogSec"
 mkdir "$work/station"
 printf '*\r\n' > "$work/station/QNC.CFG"
 : > "$work/station/sauve"
-options=$(sed -n 's|^ExecStart=/usr/bin/quarne ||p' "$unit")
+options=$(sed -n "s|^$exec_start ||p" "$unit")
 status=0
 (cd "$work/station" && "$quarne" $options > /dev/null 2>&1) || status=$?
 [ "$status" -eq 78 ] || fail "quarne $options in a first-use folder exits $status, not 78"
@@ -37,8 +38,8 @@ if ! command -v systemd-analyze > /dev/null; then
   echo "service_unit_test: no systemd-analyze here; the unit's directives are not verified"
   exit 0
 fi
-sed "s|^ExecStart=/usr/bin/quarne|ExecStart=$quarne|" "$unit" > "$work/quarne@.service"
-systemd-analyze verify "$work/quarne@.service" > "$work/verify.log" 2>&1 || {
+sed "s|^$exec_start|ExecStart=$quarne|" "$unit" > "$work/quarne@.service"
+systemd-analyze verify --man=no "$work/quarne@.service" > "$work/verify.log" 2>&1 || {
   cat "$work/verify.log" >&2
   fail "systemd-analyze verify refuses the unit"
 }

@@ -2,8 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include "control/exit_screen.h"
-#include "station/station_settings.h"
 #include "support/test_support.h"
 
 namespace quarne {
@@ -59,12 +57,6 @@ TEST_F(TextScreen, APositionOffTheScreenIsIgnored) {
   GotoXY(0, 3);
   WriteLine("here");
   EXPECT_EQ(TextScreenRowPlain(6), "      here");
-}
-
-TEST_F(TextScreen, TheExitScreenHasItsThreeLines) {
-  ShowExitScreen();
-  EXPECT_EQ(Flushed(), "\n\n\n\n    BY from QUARNE V 5.1 DOS !\n\n    " + std::string(SupportWebAddress) + "\n\n    " +
-                           std::string(CreditLine) + "\n");
 }
 
 }  // namespace

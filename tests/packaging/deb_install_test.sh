@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
-# The Debian package installed with dpkg, as root: its program runs from /usr/bin, its
-# unit verifies where it now is, and dpkg -r then leaves no file behind that was not
-# there before. The package is removed however the test ends.
+# The Debian package installed with dpkg, as root: its program runs from /usr/bin and
+# names the package's README on its exit screen, its unit verifies where it now is,
+# and dpkg -r then leaves no file behind that was not there before. The package is removed however the test ends.
 # Usage: deb_install_test.sh PATH_TO_QUARNE BUILD_DIR SOURCE_DIR VERSION
 . "$(dirname "$0")/common.sh"
 need_tools cpack dpkg dpkg-query
@@ -34,6 +34,13 @@ dpkg -i "$deb" >"$work/install.log" 2>&1 || { cat "$work/install.log" >&2; fail 
 
 out=$(/usr/bin/quarne --version) || fail "/usr/bin/quarne --version exits $?"
 [ "$out" = "$("$quarne" --version)" ] || fail "/usr/bin/quarne --version says \"$out\", not the build's"
+mkdir "$work/station"
+: >"$work/station/QNC.CFG"
+: >"$work/station/sauve"
+echo "0.1 close" >"$work/station/script.txt"
+farewell=$(cd "$work/station" && /usr/bin/quarne --headless --script script.txt) || fail "/usr/bin/quarne's run exits $?"
+grep -qxF "    Help: /usr/share/doc/quarne/README.md" <<<"$farewell" ||
+  fail "the package's exit screen does not name /usr/share/doc/quarne/README.md: $farewell"
 dpkg -L quarne | grep -qx /usr/share/man/man1/quarne.1.gz || fail "dpkg does not list the manual page"
 man -w quarne >/dev/null 2>&1 || fail "man does not find quarne's page"
 if why=$(systemd_analyze_works); then

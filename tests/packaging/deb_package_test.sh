@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
 # The Debian package as `cpack -G DEB` makes it from the build tree: lintian finds no
-# error in it; it holds exactly the install's files under /usr, the binary stripped;
-# its control file has the project's version, section and priority, dependencies that
-# dpkg-shlibdeps computed, and no maintainer scripts.
+# error or warning in it and no informational tag but those listed below; it holds
+# exactly the install's files under /usr, the binary stripped, the unit starting
+# /usr/bin/quarne, the licence in its copyright file; its control file has the
+# project's version, section and priority, dependencies that dpkg-shlibdeps computed,
+# and no maintainer scripts.
 # Usage: deb_package_test.sh PATH_TO_QUARNE BUILD_DIR SOURCE_DIR VERSION
 . "$(dirname "$0")/common.sh"
 need_tools cpack dpkg-deb dpkg-shlibdeps lintian file
@@ -35,11 +37,30 @@ extra=$(ls "$work/control" | grep -vxE 'control|md5sums' || true)
 
 dpkg-deb -x "$deb" "$work/root"
 file -b "$work/root/usr/bin/quarne" | grep -q ', stripped' || fail "usr/bin/quarne is not stripped: $(file -b "$work/root/usr/bin/quarne")"
+exec_start=$(sed -n 's/^ExecStart=//p' "$work/root/usr/lib/systemd/system/quarne@.service")
+[ "$exec_start" = "/usr/bin/quarne --service" ] || fail "the package's unit starts \"$exec_start\", not /usr/bin/quarne --service"
+copyright=$work/root/usr/share/doc/quarne/copyright
+grep -qx 'License: GPL-3+' "$copyright" || fail "the copyright file does not give the licence GPL-3+"
+grep -qF '/usr/share/common-licenses/GPL-3' "$copyright" || fail "the copyright file does not point at the licence's text"
 
-# Exit status 2: a tag at error level; 1: lintian itself failed.
+# Exit status 2: a tag at warning or error level; 1: lintian itself failed. The
+# informational and pedantic tags it may still give, each for its reason; any other is
+# a failure, so that a new one is looked at.
+allowed_tags=(
+  # CPack strips with plain `strip`, which keeps the compilers' version notes.
+  binary-has-unneeded-section
+  # The build's flags are the builder's own: dpkg-buildflags adds _FORTIFY_SOURCE
+  # where Debian builds it.
+  hardening-no-fortify-functions
+  # A word cut out of two merged strings in the binary ("abov" of "(above").
+  spelling-error-in-binary
+)
 status=0
-lintian --display-info --pedantic --fail-on error "$deb" >"$work/lintian.txt" 2>&1 || status=$?
+lintian --display-info --pedantic --fail-on warning "$deb" >"$work/lintian.txt" 2>&1 || status=$?
 grep -v '^running with root privileges' "$work/lintian.txt" | sed 's/^/lintian: /' || true
 [ "$status" -eq 0 ] || fail "lintian exits $status"
+unexpected=$(sed -n 's/^[IPXO]: [^ ]*: \([^ ]*\).*/\1/p' "$work/lintian.txt" | sort -u |
+             grep -vxF -f <(printf '%s\n' "${allowed_tags[@]}") || true)
+[ -z "$unexpected" ] || fail "lintian gives tags with no reason to stay in this test: $unexpected"
 
 echo "deb_package_test: passed"

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # `cmake --install` into a fresh prefix: exactly the expected files, the programs run
-# from there, the compressed pages and changelog are those of the tree, the icons have
+# from there, the unit starts the program there, the exit screen names the README
+# there, the compressed pages and changelog are those of the tree, the icons have
 # their sizes, the desktop entry starts a program the install has and shows its icon.
 # Usage: install_tree_test.sh PATH_TO_QUARNE BUILD_DIR SOURCE_DIR VERSION
 . "$(dirname "$0")/common.sh"
@@ -16,12 +17,25 @@ for program in quarne quarne-station; do
   [ -x "$prefix/bin/$program" ] || fail "bin/$program is not executable"
 done
 
+exec_start=$(sed -n 's/^ExecStart=//p' "$prefix/lib/systemd/system/quarne@.service")
+[ "$exec_start" = "$prefix/bin/quarne --service" ] || fail "installed in $prefix, the unit starts \"$exec_start\""
+
 installed_version=$("$prefix/bin/quarne" --version) || fail "the installed quarne --version exits $?"
 [[ $installed_version =~ ^quarne\ ${version//./\\.}\ \(commit\ [^\ \(\)]+\)$ ]] ||
   fail "the installed quarne --version says \"$installed_version\", not quarne $version (commit ...)"
 [ "$installed_version" = "$("$quarne" --version)" ] || fail "the installed quarne is not the one built"
 help=$("$prefix/bin/quarne" --help) || fail "the installed quarne --help exits $?"
 grep -q -- "--version" <<<"$help" || fail "--help does not list --version"
+
+# The installed program's exit screen names the README of its install.
+station=$work/station
+mkdir "$station"
+: >"$station/QNC.CFG"
+: >"$station/sauve"
+echo "0.1 close" >"$station/script.txt"
+farewell=$(cd "$station" && "$prefix/bin/quarne" --headless --script script.txt) || fail "the installed quarne's run exits $?"
+grep -qxF "    Help: $prefix/share/doc/quarne/README.md" <<<"$farewell" ||
+  fail "the installed quarne's exit screen does not name its README: $farewell"
 
 # The launcher as the menu starts it: a station folder made under HOME.
 home=$work/home

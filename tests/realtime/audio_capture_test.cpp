@@ -280,6 +280,8 @@ TEST_F(AudioCapture, TheStationCalibratesAndCountsTheBurstsInRealTime) {
 // The radio box on the same path: the tests' radio streams in real time through
 // SoapySDR, with a tone burst on the beat note every 3.3 s from the 10th second, once the calibration is over.
 TEST(SdrCapture, TheStationCalibratesAndCountsTheRadiosBurstsInRealTime) {
+  // The calibration writes QNC.CFG where the station works: here, not in the build tree.
+  const TempFolder folder(true);
   testing::FakeSdrRadio& radio = testing::FakeSdrRadio::Reset();
   radio.SetSignal(testing::FakeSdrSignal{.noise_rms = 0.01,
                                          .tone_offset_hz = 1000.0 - 250000.0 / 4.0,

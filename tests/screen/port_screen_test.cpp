@@ -2,12 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
 #include "station/station_settings.h"
 #include "machine/graphics.h"
 #include "machine/pointer_driver.h"
+#include "machine/readme_location.h"
 #include "screen/interactive_screen.h"
 #include "screen/screen_expectations.h"
 
@@ -279,7 +281,10 @@ struct ErrorCase {
 };
 
 TEST_F(PortScreen, InterfaceErrorListsTheCausesAndPreparesAFreshStart) {
-  const std::string support = "Support " + std::string(SupportWebAddress);
+  // The tests run from the build tree: the README is the clone's, within the screen.
+  const std::string readme =
+      std::filesystem::path(QUARNE_TEST_SOURCE_DIR "/../README.md").lexically_normal().string();
+  const std::string support = "Support " + PathWithin(readme, (640 - 38) / 8 - 8);
   const ErrorCase cases[] = {
       {"FR",
        {{{90, 110}, "              ERREUR !  dans QUARNE V 5.1 DOS !"},

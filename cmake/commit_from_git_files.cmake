@@ -1,0 +1,76 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
+# The commit a checkout is at, read from its .git without git itself, for a machine
+# where git is not installed.
+#
+# quarne_commit_from_git_files(<source dir> <commit var> <files var>) sets <commit var>
+# to the commit's first seven hex digits, or to "" when <source dir>/.git is missing or
+# unreadable, and <files var> to the files read, for the configure step to watch. Only
+# <source dir>/.git itself counts, never a .git further up.
+
+function(quarne_commit_from_git_files source_dir commit_var files_var)
+  set(${commit_var} "" PARENT_SCOPE)
+  set(${files_var} "" PARENT_SCOPE)
+  set(dot_git ${source_dir}/.git)
+  if(IS_DIRECTORY ${dot_git})
+    set(git_dir ${dot_git})
+  elseif(EXISTS ${dot_git})
+    # A worktree's or a submodule's .git file: "gitdir: <path>", relative to the checkout.
+    file(STRINGS ${dot_git} gitdir_line LIMIT_COUNT 1 REGEX "^gitdir: ")
+    if(NOT gitdir_line)
+      return()
+    endif()
+    string(REGEX REPLACE "^gitdir: *" "" git_dir "${gitdir_line}")
+    cmake_path(ABSOLUTE_PATH git_dir BASE_DIRECTORY ${source_dir} NORMALIZE)
+  else()
+    return()
+  endif()
+  if(NOT EXISTS ${git_dir}/HEAD)
+    return()
+  endif()
+  # A worktree keeps its HEAD; the branches are in the repository's common folder.
+  set(common_dir ${git_dir})
+  if(EXISTS ${git_dir}/commondir)
+    file(STRINGS ${git_dir}/commondir common_dir LIMIT_COUNT 1)
+    cmake_path(ABSOLUTE_PATH common_dir BASE_DIRECTORY ${git_dir} NORMALIZE)
+  endif()
+
+  # A commit rewrites the reflog, wherever the branch is kept.
+  set(files ${git_dir}/HEAD)
+  if(EXISTS ${git_dir}/logs/HEAD)
+    list(APPEND files ${git_dir}/logs/HEAD)
+  endif()
+  file(STRINGS ${git_dir}/HEAD head LIMIT_COUNT 1)
+  set(hex "[0-9a-f]")
+  set(sha "${hex}${hex}${hex}${hex}${hex}${hex}${hex}${hex}${hex}${hex}")
+  set(sha "${sha}${sha}${sha}${sha}")
+  set(commit "")
+  if(head MATCHES "^(${sha})$")
+    set(commit ${CMAKE_MATCH_1})
+  elseif(head MATCHES "^ref: *(refs/.+)$")
+    set(ref ${CMAKE_MATCH_1})
+    set(ref_file ${common_dir}/${ref})
+    if(EXISTS ${ref_file})
+      list(APPEND files ${ref_file})
+      file(STRINGS ${ref_file} loose LIMIT_COUNT 1)
+      if(loose MATCHES "^(${sha})$")
+        set(commit ${CMAKE_MATCH_1})
+      endif()
+    elseif(EXISTS ${common_dir}/packed-refs)
+      # Lines "<sha> <ref>"; "^<sha>" lines peel the tag above them.
+      list(APPEND files ${common_dir}/packed-refs)
+      file(STRINGS ${common_dir}/packed-refs packed REGEX "^${sha} ")
+      foreach(line IN LISTS packed)
+        string(SUBSTRING "${line}" 41 -1 packed_ref)
+        if(packed_ref STREQUAL ref)
+          string(SUBSTRING "${line}" 0 40 commit)
+          break()
+        endif()
+      endforeach()
+    endif()
+  endif()
+  if(commit)
+    string(SUBSTRING ${commit} 0 7 commit)
+  endif()
+  set(${commit_var} "${commit}" PARENT_SCOPE)
+  set(${files_var} "${files}" PARENT_SCOPE)
+endfunction()

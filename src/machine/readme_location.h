@@ -1,0 +1,23 @@
+#pragma once
+// Where the README of the running program is: in the documents of the install the
+// program belongs to (the package's under /usr, or the prefix of `cmake --install`),
+// or the clone's own README for a program run from its build tree or elsewhere.
+
+#include <cstddef>
+#include <filesystem>
+#include <string>
+#include <string_view>
+
+namespace quarne {
+
+std::filesystem::path ReadmePathFor(const std::filesystem::path& program);
+// For the program now running, as /proc/self/exe names it.
+std::filesystem::path ReadmePath();
+
+// `path` in at most `columns` characters: the home folder written "~", then as many
+// leading folders as needed written "...", so that the file's name stays whole.
+std::string PathWithin(std::string_view path, std::size_t columns, std::string_view home);
+// The same with the home folder of $HOME.
+std::string PathWithin(std::string_view path, std::size_t columns);
+
+}  // namespace quarne
