@@ -35,6 +35,20 @@ std::array<std::int16_t, 255> QuietBlockAt(int level) {
   return block;
 }
 
+// `block` with samples from .. to - 1 at `value`.
+std::array<std::int16_t, 255> With(std::array<std::int16_t, 255> block, std::size_t from, std::size_t to, int value) {
+  for (std::size_t i = from; i < to; ++i) block.at(i) = static_cast<std::int16_t>(value);
+  return block;
+}
+
+// Noise, then the fall to silence as the interface's envelope gives it at a recording's end.
+std::array<std::int16_t, 255> FadingOut() {
+  std::array<std::int16_t, 255> block = With(QuietBlockAt(127), 100, 255, 0);
+  const int fall[] = {100, 61, 38, 23, 14, 8, 6, 3, 2, 1, 1, 0, 0, 1};
+  for (std::size_t i = 0; i < std::size(fall); ++i) block.at(100 + i) = static_cast<std::int16_t>(fall[i]);
+  return block;
+}
+
 struct BlockCase {
   const char* name;
   std::array<std::int16_t, 255> block;
@@ -90,7 +104,17 @@ INSTANTIATE_TEST_SUITE_P(
         // Not one pulse: the signal is lost, whatever the threshold.
         BlockCase{"signal lost", BlockOf({{255, 0}}), 0, 0, 0, 0, false, false, true},
         // A single pulse in the block is a signal, however faint.
-        BlockCase{"one pulse", BlockOf({{254, 0}, {1, 1}}), 10, 0, 1, 1, false, false, false}));
+        BlockCase{"one pulse", BlockOf({{254, 0}, {1, 1}}), 10, 0, 1, 1, false, false, false},
+        // The signal stops (a recording at its end) or comes back: the step to or from
+        // silence spreads the block, but what was heard holds no echo.
+        BlockCase{"the signal ends", With(QuietBlockAt(127), 200, 255, 0), 10, 100, 66, 34, false, false, false},
+        BlockCase{"the signal fades out", FadingOut(), 10, 51, 66, 15, false, false, false},
+        BlockCase{"the signal comes back", With(QuietBlockAt(127), 0, 60, 0), 10, 97, 66, 31, false, false, false},
+        BlockCase{"a ping, then the end", With(With(QuietBlockAt(127), 100, 101, 255), 200, 255, 0), 10, 100, 128, 28,
+                  true, false, false},
+        BlockCase{"the end after a few samples", With(QuietBlockAt(127), 20, 255, 0), 10, 10, 66, 56, false, false, false},
+        // A 0 or a few among the noise are no silence: the block is judged whole.
+        BlockCase{"a few zeros", With(QuietBlockAt(127), 248, 255, 0), 10, 124, 66, 58, true, false, false}));
 
 }  // namespace
 }  // namespace quarne
