@@ -3,10 +3,10 @@
 #include "acquisition/sampling.h"
 #include "control/acquisition_commands.h"
 #include "control/block_analysis.h"
+#include "control/echo_outputs.h"
 #include "control/hour_change.h"
 #include "control/network_reports.h"
 #include "control/sample_acquisition.h"
-#include "control/snapshot_publication.h"
 #include "control/unattended.h"
 #include "files/day_file.h"
 #include "files/raw_recording.h"
@@ -30,8 +30,6 @@ constexpr std::int16_t LowFluxBlocksBeforeRecalibration = 3;
 constexpr std::int16_t LowestFluxAfterRecalibration = ReferenceLevel * 3 / 4;
 
 void ReadClockHour(StationState& state) { state.ClockHour = GetTime().hour; }
-
-bool NoPulseInBlock(const StationState& state) { return state.FluxText == "0" && state.Midrange == 0; }
 
 void DrawAcquisitionLabels(const StationState& state) {
   DrawStatusLabel(state);
@@ -70,10 +68,10 @@ void ShowAcquisitionInProgress(const StationState& state) {
 // A recalibration made on a loud echo leaves the noise far below the reference once
 // the echo is gone, and faint echoes unheard: a few such blocks in a row call for
 // another. The watch ends after enough blocks at the level.
-bool FellBackAfterRecalibration(StationState& state) {
+bool FellBackAfterRecalibration(StationState& state, const BlockResult& block) {
   if (state.RecalibrationWatchBlocks <= 0) return false;
   // A block with no pulse at all neither counts nor breaks a run of low ones.
-  if (NoPulseInBlock(state)) return false;
+  if (block.signal_lost) return false;
   if (state.Flux >= LowestFluxAfterRecalibration) {
     state.LowFluxBlocks = 0;
     --state.RecalibrationWatchBlocks;
@@ -91,8 +89,7 @@ bool ClockPollDue(StationState& state) {
 }
 
 void ChangeOfHour(StationState& state) {
-  WriteHourCount(state);
-  NoteHourCounted(state);
+  CloseHour(state);
   StartHour(state);
   state.EchoCount = 0;
 }
@@ -140,15 +137,13 @@ std::optional<AcquisitionOutcome> AcquisitionPass(StationState& state) {
 
 std::optional<AcquisitionOutcome> BlockEnd(StationState& state) {
   RawBlockEnd(state);
-  const std::int16_t echoes_before = state.EchoCount;
-  AnalyseBlock(state);
-  NoteBlockEnd(state, {.echo_counted = state.EchoCount != echoes_before, .pulse_seen = !NoPulseInBlock(state)});
+  const BlockResult block = AnalyseBlock(state);
   if (state.RecalibrationRequest) {
     // SampleIndex stays at BlockLength: the calibration trace wraps at once.
     state.RecalibrationRequest = false;
     return AcquisitionOutcome::Recalibrate;
   }
-  if (FellBackAfterRecalibration(state)) {
+  if (FellBackAfterRecalibration(state, block)) {
     ShowRecalibrationAgainNotice(state);
     return AcquisitionOutcome::Recalibrate;
   }
@@ -159,10 +154,10 @@ std::optional<AcquisitionOutcome> BlockEnd(StationState& state) {
   }
   if (state.ClockHour != state.CurrentHour) ChangeOfHour(state);
   // Before the trace is cleared, so that a screen copy shows the whole block.
-  PublishSnapshot(state);
+  HandBlockEndToOutputs(state);
   ResetTrace(state);
   SetColor(Black);
-  if (NoPulseInBlock(state)) DrawSignalLostWarning(state);
+  if (block.signal_lost) DrawSignalLostWarning(state);
   SetColor(LightGreen);
   return std::nullopt;
 }

@@ -1,11 +1,14 @@
 #pragma once
-// The analysis of each block of 255 samples: its statistics shown, the echo test,
-// the saturation test.
+// The analysis of each block of 255 samples: the block rule's decision kept in the
+// station's state and handed to the outputs (control/echo_outputs.h).
 
+#include "station/block_result.h"
 #include "station/station_state.h"
 
 namespace quarne {
 
-void AnalyseBlock(StationState& state);
+// The block's figures into `state` (Flux, FluxText, Midrange, ..., RecalibrationRequest),
+// then the result to every output. Returns what the rule found.
+BlockResult AnalyseBlock(StationState& state);
 
 }  // namespace quarne

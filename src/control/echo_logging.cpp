@@ -1,5 +1,7 @@
 #include "control/echo_logging.h"
 
+#include "control/echo_outputs.h"
+
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -47,7 +49,18 @@ void Keep(EchoLogState& log, std::string_view day_stamp, ResumedEchoLog resumed)
   log.file_behind = !resumed.written.written;
 }
 
+class EchoLogOutput final : public EchoOutput {
+ public:
+  void OnBlock(StationState& state, const BlockResult& result) override {
+    for (std::size_t echo = 0; echo < result.echo_count; ++echo) LogEcho(state);
+  }
+  // Before the day file, so that a stop loses the same hour from both.
+  void OnHourWritten(StationState& state, HourWritten) override { WriteEchoLog(state); }
+};
+
 }  // namespace
+
+std::unique_ptr<EchoOutput> MakeEchoLogOutput() { return std::make_unique<EchoLogOutput>(); }
 
 void StartEchoLog(bool on) {
   EchoLogState& log = Log();

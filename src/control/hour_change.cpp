@@ -1,6 +1,7 @@
 #include "control/hour_change.h"
 
 #include "control/echo_logging.h"
+#include "control/echo_outputs.h"
 #include "control/network_reports.h"
 #include "control/snapshot_publication.h"
 #include "files/clock_change.h"
@@ -69,12 +70,9 @@ void StartHour(StationState& state) {
   BringScreenUpToDate(state);
 }
 
-void WriteHourCount(StationState& state) {
-  WriteEchoLog(state);
-  UpdateDayFile(state);
-  BuildMonthlyReportsAfterWriting(state);
-  RebuildNetworkReports(state);
-}
+void WriteHourCount(StationState& state) { HandHourWrittenToOutputs(state, {.hour_ended = false}); }
+
+void CloseHour(StationState& state) { HandHourWrittenToOutputs(state, {.hour_ended = true}); }
 
 void ResetDayFile(StationState& state) {
   BackUpAndClearDayFile(state);

@@ -10,8 +10,11 @@ namespace quarne {
 // files/clock_change.h), the raw files of the hour, CurrentHour, the chart, EchoCount
 // resumed from the day file, and the screen's labels.
 void StartHour(StationState& state);
-// The hour's count so far into the day file, and every report it changes rebuilt.
+// The hour's count so far into the day file, and every report it changes rebuilt
+// (control/echo_outputs.h: each output writes what it keeps of the hour).
 void WriteHourCount(StationState& state);
+// The same at the change of hour, the hour being over: the service log notes it too.
+void CloseHour(StationState& state);
 // The Reset command's day-file work: backup, a fresh file, CurrentHour;0, the chart.
 void ResetDayFile(StationState& state);
 // The chart drawn from the day file; EchoCount becomes the count of CurrentHour.

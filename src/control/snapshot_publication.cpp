@@ -1,5 +1,7 @@
 #include "control/snapshot_publication.h"
 
+#include "control/echo_outputs.h"
+
 #include <algorithm>
 #include <array>
 #include <chrono>
@@ -146,7 +148,17 @@ void CopyScreenWhenDue(Publication& p, std::int64_t now_ns) {
   watch.UpToDate(now_ns);
 }
 
+// Published once the block end has made any change of hour, so that the page sees
+// the new hour's count; a block that recalibrates publishes nothing.
+class SnapshotOutput final : public EchoOutput {
+ public:
+  void OnBlock(StationState&, const BlockResult&) override {}
+  void OnBlockEnd(const StationState& state) override { PublishSnapshot(state); }
+};
+
 }  // namespace
+
+std::unique_ptr<EchoOutput> MakeSnapshotOutput() { return std::make_unique<SnapshotOutput>(); }
 
 void PublishOn(std::shared_ptr<SnapshotBoard> board) {
   Publication& p = Loop();

@@ -6,6 +6,7 @@
 #include <thread>
 
 #include "control/calibration_retry.h"
+#include "control/echo_outputs.h"
 #include "host/service_supervision.h"
 #include "machine/orderly_end.h"
 #include "machine/runtime_error.h"
@@ -49,7 +50,20 @@ void LogBeforeRunTimeError(int code, std::string_view file) {
 
 std::string CountingStatus(const StationState& state) { return "counting on " + PortWithSource(state.PortName); }
 
+// The service log and the watchdog: the block's news, the hour that ended.
+class ServiceLogOutput final : public EchoOutput {
+ public:
+  void OnBlock(StationState& state, const BlockResult& result) override {
+    NoteBlockEnd(state, {.echo_counted = result.HasEcho(), .pulse_seen = !result.signal_lost});
+  }
+  void OnHourWritten(StationState& state, HourWritten written) override {
+    if (written.hour_ended) NoteHourCounted(state);
+  }
+};
+
 }  // namespace
+
+std::unique_ptr<EchoOutput> MakeServiceLogOutput() { return std::make_unique<ServiceLogOutput>(); }
 
 void StartUnattended(const UnattendedSetup& setup) {
   Unattended& unattended = Current();

@@ -1,0 +1,45 @@
+// The hour's count: EchoCount grows by each echo, and the day file with the reports
+// made from it are written with the hour.
+
+#include <string>
+
+#include "control/echo_outputs.h"
+#include "control/network_reports.h"
+#include "files/day_file.h"
+#include "files/monthly_report.h"
+#include "machine/trace.h"
+
+namespace quarne {
+
+namespace {
+
+constexpr std::int16_t EchoBurstSetting = 2;  // the reference burst at the next start, the hour written at exit
+
+void TraceCountedEcho(const StationState& state) {
+  std::string line = "echo ";
+  line.append(state.DayStamp.view());
+  line += " " + std::to_string(state.CurrentHour) + " " + std::to_string(state.EchoCount);
+  TraceEvent(line);
+}
+
+class HourCountOutput final : public EchoOutput {
+ public:
+  void OnBlock(StationState& state, const BlockResult& result) override {
+    for (std::size_t echo = 0; echo < result.echo_count; ++echo) {
+      ++state.EchoCount;
+      if (TraceOpen()) TraceCountedEcho(state);
+    }
+    if (result.HasEcho()) state.BurstSetting = EchoBurstSetting;
+  }
+  void OnHourWritten(StationState& state, HourWritten) override {
+    UpdateDayFile(state);
+    BuildMonthlyReportsAfterWriting(state);
+    RebuildNetworkReports(state);
+  }
+};
+
+}  // namespace
+
+std::unique_ptr<EchoOutput> MakeHourCountOutput() { return std::make_unique<HourCountOutput>(); }
+
+}  // namespace quarne
