@@ -45,3 +45,15 @@ systemd-analyze verify --man=no "$work/quarne@.service" > "$work/verify.log" 2>&
 }
 [ ! -s "$work/verify.log" ] || { cat "$work/verify.log" >&2; fail "systemd-analyze verify has remarks"; }
 echo "service_unit_test: the unit verifies"
+
+# The sandbox: systemd's own rating of what the service could reach, 2.5 at most (0
+# shuts everything, 10 nothing). The station needs its folder, its devices, the network
+# and the journal, and nothing else.
+most_exposed=25
+if systemd-analyze security --offline=yes --threshold="$most_exposed" "$work/quarne@.service" \
+     > "$work/security.log" 2>&1; then
+  echo "service_unit_test: $(grep -o 'Overall exposure level.*' "$work/security.log")"
+else
+  grep -v '✓' "$work/security.log" >&2
+  fail "the unit's exposure is above ${most_exposed:0:1}.${most_exposed:1}: $(grep -o 'Overall exposure level.*' "$work/security.log")"
+fi
