@@ -15,6 +15,9 @@ namespace {
 
 // The recording is read a millisecond at a time, when the box's clock needs it.
 constexpr double PieceS = 0.001;
+// After the end, this much silence goes through, so that what the receiver's filters
+// and the envelope still hold comes out; then nothing more is heard.
+constexpr double TailS = 0.1;
 
 class IqReplayedSound final : public ReplayedSound {
  public:
@@ -22,7 +25,8 @@ class IqReplayedSound final : public ReplayedSound {
       : reader_(std::move(reader)),
         receiver_(receiver_settings),
         loop_(loop),
-        iq_(static_cast<std::size_t>(std::max(1.0, std::round(receiver_settings.input_rate_hz * PieceS)))) {}
+        iq_(static_cast<std::size_t>(std::max(1.0, std::round(receiver_settings.input_rate_hz * PieceS)))),
+        tail_pieces_(static_cast<std::size_t>(std::ceil(TailS / PieceS))) {}
 
   double rate_hz() const override { return receiver_.audio_rate_hz(); }
   std::size_t max_piece_frames() const override { return receiver_.MaxAudioFrames(iq_.size()); }
@@ -30,6 +34,7 @@ class IqReplayedSound final : public ReplayedSound {
   void Restart() override {
     reader_->Rewind();
     receiver_.Reset();
+    silent_pieces_ = 0;
   }
 
   std::size_t NextPiece(float* frames) override {
@@ -37,9 +42,16 @@ class IqReplayedSound final : public ReplayedSound {
     return receiver_.Process(iq_.data(), iq_.size(), frames);
   }
 
+  bool Over() const override { return silent_pieces_ >= tail_pieces_; }
+
  private:
   // After the end: silence, or the recording again from its first sample.
   void ReadPiece() {
+    if (silent_pieces_ > 0) {
+      std::fill(iq_.begin(), iq_.end(), IqSample{});
+      ++silent_pieces_;
+      return;
+    }
     std::size_t filled = reader_->Read(iq_.data(), iq_.size());
     if (filled < iq_.size() && loop_) {
       reader_->Rewind();
@@ -51,12 +63,16 @@ class IqReplayedSound final : public ReplayedSound {
       }
     }
     std::fill(iq_.begin() + static_cast<std::ptrdiff_t>(filled), iq_.end(), IqSample{});
+    if (filled < iq_.size()) silent_pieces_ = 1;
   }
 
   std::unique_ptr<IqFileReader> reader_;
   IqReceiver receiver_;
   bool loop_;
   std::vector<IqSample> iq_;
+  std::size_t tail_pieces_;
+  // Pieces of silence given since the end (0: not there yet).
+  std::size_t silent_pieces_ = 0;
 };
 
 }  // namespace

@@ -23,6 +23,15 @@ std::optional<IqSampleFormat> IqFormatOfSigmfDatatype(std::string_view datatype)
 
 namespace {
 
+// The 256 values of an unsigned 8-bit sample, 127.5 being zero.
+struct Cu8Values {
+  float value[256];
+  constexpr Cu8Values() : value() {
+    for (int byte = 0; byte < 256; ++byte) value[byte] = (static_cast<float>(byte) - 127.5f) / 127.5f;
+  }
+};
+constexpr Cu8Values Cu8{};
+
 float Int16At(const unsigned char* bytes) {
   const auto value = static_cast<std::int16_t>(static_cast<std::uint16_t>(bytes[0] | (bytes[1] << 8)));
   return static_cast<float>(value) / 32768.0f;
@@ -42,7 +51,7 @@ void ConvertIqSamples(IqSampleFormat format, const unsigned char* bytes, std::si
   switch (format) {
     case IqSampleFormat::Cu8:
       for (std::size_t i = 0; i < count; ++i)
-        samples[i] = {(bytes[2 * i] - 127.5f) / 127.5f, (bytes[2 * i + 1] - 127.5f) / 127.5f};
+        samples[i] = {Cu8.value[bytes[2 * i]], Cu8.value[bytes[2 * i + 1]]};
       return;
     case IqSampleFormat::Cs16Le:
       for (std::size_t i = 0; i < count; ++i) samples[i] = {Int16At(bytes + 4 * i), Int16At(bytes + 4 * i + 2)};

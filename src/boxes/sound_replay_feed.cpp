@@ -1,5 +1,7 @@
 #include "boxes/sound_replay_feed.h"
 
+#include <limits>
+
 namespace quarne {
 
 SoundReplayFeed::SoundReplayFeed(std::unique_ptr<ReplayedSound> sound, const PulseChainSettings& settings)
@@ -14,9 +16,11 @@ void SoundReplayFeed::Start() {
 bool SoundReplayFeed::ConsumeEdgesUntil(std::uint64_t now_us, std::uint64_t& next_check_us,
                                         std::uint64_t& last_edge_us) {
   bool edge_seen = ConsumePendingEdges(now_us, last_edge_us);
-  while (chain_->settled_us() <= now_us) edge_seen |= HearNextPiece(now_us, last_edge_us);
+  while (!sound_->Over() && chain_->settled_us() <= now_us) edge_seen |= HearNextPiece(now_us, last_edge_us);
   const std::uint64_t* next_edge_us = pending_edges_.Front();
-  next_check_us = next_edge_us != nullptr ? *next_edge_us : chain_->settled_us();
+  // Once the sound is over, the port hears nothing again: no read needs to look.
+  const std::uint64_t nothing_due = std::numeric_limits<std::uint64_t>::max();
+  next_check_us = next_edge_us != nullptr ? *next_edge_us : sound_->Over() ? nothing_due : chain_->settled_us();
   return edge_seen;
 }
 

@@ -26,6 +26,9 @@ class ReplayedSound {
   // The frames that follow (full scale 1), about a millisecond of them, into `frames`;
   // how many. After the end of the recording: silence, or the recording again.
   virtual std::size_t NextPiece(float* frames) = 0;
+  // Nothing more will be heard until Restart: the recording has ended, is not looped,
+  // and what its filters still held has come out. The feed then stops asking.
+  virtual bool Over() const { return false; }
 };
 
 class SoundReplayFeed final : public PulseEdgeFeed {
