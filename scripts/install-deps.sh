@@ -8,8 +8,8 @@ packages=(
   libsdl2-dev libpng-dev zlib1g-dev libjpeg62-turbo-dev libcurl4-openssl-dev
   libsystemd-dev libcpp-httplib-dev
   # The SDR receiver: devices through SoapySDR, the filters and oscillators of liquid-dsp,
-  # and the JSON of SigMF recordings' metadata.
-  libsoapysdr-dev libliquid-dev nlohmann-json3-dev
+  # the SIMD dot products of VOLK, and the JSON of SigMF recordings' metadata.
+  libsoapysdr-dev libliquid-dev libvolk2-dev nlohmann-json3-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   console-data console-setup-linux
   # The icon's PNG sizes, rendered from its SVG at build time; the .deb's dependencies,
