@@ -8,6 +8,7 @@
 #include <cmath>
 #include <cstdio>
 #include <numbers>
+#include <stdexcept>
 #include <vector>
 
 namespace quarne {
@@ -36,10 +37,32 @@ double BandCentreHz(const AudioBand& band) { return (band.low_hz + band.high_hz)
 double BandHalfWidthHz(const AudioBand& band) { return (band.high_hz - band.low_hz) / 2.0; }
 
 std::string Hz(double value) {
-  char text[32];
+  char text[64];
   std::snprintf(text, sizeof text, "%.0f Hz", value);
   return text;
 }
+
+// One of the DSP library's objects, destroyed with its owner. The library answers a
+// configuration it refuses with a null object: that becomes an exception at once,
+// the stages built before it destroyed as it unwinds.
+template <class Handle, int (*Destroy)(Handle)>
+class Owned {
+ public:
+  Owned(Handle handle, const char* stage) : handle_(handle) {
+    if (handle_ == nullptr) throw std::invalid_argument(std::string("the DSP library refuses the receiver's ") + stage);
+  }
+  ~Owned() { Destroy(handle_); }
+  Owned(const Owned&) = delete;
+  Owned& operator=(const Owned&) = delete;
+  operator Handle() const { return handle_; }
+
+ private:
+  Handle handle_;
+};
+
+using Nco = Owned<nco_crcf, nco_crcf_destroy>;
+using Resampler = Owned<msresamp_crcf, msresamp_crcf_destroy>;
+using Filter = Owned<firfilt_crcf, firfilt_crcf_destroy>;
 
 }  // namespace
 
@@ -52,6 +75,11 @@ bool IqReceiverSettingsFit(const IqReceiverSettings& settings, std::string& reas
   const AudioBand& band = settings.band;
   if (!std::isfinite(settings.input_rate_hz) || settings.input_rate_hz <= 0.0) {
     reason = "the input rate is " + Hz(settings.input_rate_hz) + "; it must be positive";
+    return false;
+  }
+  if (settings.input_rate_hz > HighestIqSampleRateHz) {
+    reason = "the input rate is " + Hz(settings.input_rate_hz) + ", above the " + Hz(HighestIqSampleRateHz) +
+             " the receiver takes";
     return false;
   }
   if (!std::isfinite(settings.tuning_offset_hz)) {
@@ -91,10 +119,10 @@ struct IqReceiver::Stages {
         // the resampler keeps a tone's amplitude, so noise power in the band falls
         // as audio_rate / input_rate; sqrt(input_rate / audio_rate) brings it back.
         gain(static_cast<float>(std::sqrt(input_rate_hz / audio_rate_hz))),
-        down_mixer(nco_crcf_create(LIQUID_VCO)),
-        up_mixer(nco_crcf_create(LIQUID_VCO)),
-        resampler(msresamp_crcf_create(static_cast<float>(rate), ResamplerStopBandDb)),
-        sideband_filter(CreateSidebandFilter(settings.band, audio_rate_hz)),
+        down_mixer(nco_crcf_create(LIQUID_VCO), "mixer"),
+        up_mixer(nco_crcf_create(LIQUID_VCO), "mixer"),
+        resampler(msresamp_crcf_create(static_cast<float>(rate), ResamplerStopBandDb), "resampler"),
+        sideband_filter(CreateSidebandFilter(settings.band, audio_rate_hz), "sideband filter"),
         mixed(BlockSamples),
         resampled(MaxResampledFrames(BlockSamples)) {
     nco_crcf_set_frequency(
@@ -102,13 +130,6 @@ struct IqReceiver::Stages {
                                                         input_rate_hz)));
     nco_crcf_set_frequency(up_mixer, static_cast<float>(RadiansPerSample(BandCentreHz(settings.band), audio_rate_hz)));
     firfilt_crcf_set_scale(sideband_filter, gain / GainAtCentre(sideband_filter));
-  }
-
-  ~Stages() {
-    firfilt_crcf_destroy(sideband_filter);
-    msresamp_crcf_destroy(resampler);
-    nco_crcf_destroy(up_mixer);
-    nco_crcf_destroy(down_mixer);
   }
 
   static firfilt_crcf CreateSidebandFilter(const AudioBand& band, double audio_rate_hz) {
@@ -151,15 +172,25 @@ struct IqReceiver::Stages {
   double audio_rate_hz;
   double rate;
   float gain;
-  nco_crcf down_mixer;
-  nco_crcf up_mixer;
-  msresamp_crcf resampler;
-  firfilt_crcf sideband_filter;
+  Nco down_mixer;
+  Nco up_mixer;
+  Resampler resampler;
+  Filter sideband_filter;
   std::vector<IqSample> mixed;
   std::vector<IqSample> resampled;
 };
 
 IqReceiver::IqReceiver(const IqReceiverSettings& settings) : stages_(std::make_unique<Stages>(settings)) {}
+
+std::unique_ptr<IqReceiver> IqReceiver::Create(const IqReceiverSettings& settings, std::string& reason) {
+  if (!IqReceiverSettingsFit(settings, reason)) return nullptr;
+  try {
+    return std::make_unique<IqReceiver>(settings);
+  } catch (const std::invalid_argument& refused) {
+    reason = refused.what();
+    return nullptr;
+  }
+}
 
 IqReceiver::~IqReceiver() = default;
 
