@@ -43,6 +43,10 @@ std::string WrittenBack(const quarne::IqRecordingInfo& info) {
 
 }  // namespace
 
+// What liquid-dsp keeps of each half-band filter it designs (as in
+// scripts/leak-suppressions.txt), here too when the target runs on its own.
+extern "C" const char* __lsan_default_suppressions() { return "leak:qs1dsearch_create\n"; }
+
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   std::string reason;
   const std::optional<quarne::IqRecordingInfo> info = quarne::ParseSigmfMeta(quarne::fuzz::BytesOf(data, size), reason);
