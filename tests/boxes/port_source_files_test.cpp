@@ -32,6 +32,18 @@ using testing::WriteBytes;
 
 constexpr double RateHz = 16000;
 constexpr double CentreHz = 143'050'000;
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool UnderAddressSanitizer = true;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+constexpr bool UnderAddressSanitizer = true;
+#else
+constexpr bool UnderAddressSanitizer = false;
+#endif
+#else
+constexpr bool UnderAddressSanitizer = false;
+#endif
+
 // A refusal comes at once; a wait for a FIFO's writer would last for ever.
 constexpr unsigned WatchdogS = 10;
 
@@ -53,8 +65,11 @@ Outcome InAChild(const std::function<std::optional<std::string>()>& open) {
   if (child == 0) {
     ::close(pipe_ends[0]);
     ::alarm(WatchdogS);
-    const rlimit memory{4ul << 30, 4ul << 30};
-    ::setrlimit(RLIMIT_AS, &memory);
+    // The address sanitizer's shadow needs far more address space: the alarm alone then.
+    if (!UnderAddressSanitizer) {
+      const rlimit memory{4ul << 30, 4ul << 30};
+      ::setrlimit(RLIMIT_AS, &memory);
+    }
     // The child never returns to the test runner, whatever happens.
     try {
       const std::optional<std::string> refusal = open();
