@@ -1,5 +1,6 @@
 // The option parsers of --com's sim:, audio:, wav:, sdr: and iq: sources on any text
-// (the first byte picks the kind). What they accept is in range; a simulated box
+// (the first byte picks the kind). What they accept is in range (a radio's rate= within
+// what the receiver takes); a simulated box
 // built from what sim: accepts answers its reads.
 
 #include <array>
@@ -11,6 +12,7 @@
 #include <string_view>
 
 #include "boxes/audio_box.h"
+#include "boxes/iq_receiver.h"
 #include "boxes/radio_box.h"
 #include "boxes/sim_box.h"
 #include "host/headless_driver.h"
@@ -70,10 +72,12 @@ void CheckRadio(std::string_view text, bool from_recording) {
   Check(settings->beat_hz > 0.0 && settings->beat_hz <= 20000.0);
   if (from_recording) {
     Check(!settings->iq.path.empty());
-    Check(settings->iq.rate_hz >= 0.0 && settings->iq.freq_hz >= 0.0);
+    Check(settings->iq.rate_hz >= 0.0 && settings->iq.rate_hz <= quarne::HighestIqSampleRateHz);
+    Check(settings->iq.freq_hz >= 0.0);
   } else {
     Check(settings->sdr.tuned_hz > 0.0 && settings->sdr.tuned_hz <= 1e11);
-    Check(settings->sdr.rate_hz >= 0.0 && std::abs(settings->sdr.ppm) <= 1000.0);
+    Check(settings->sdr.rate_hz >= 0.0 && settings->sdr.rate_hz <= quarne::HighestIqSampleRateHz);
+    Check(std::abs(settings->sdr.ppm) <= 1000.0);
   }
 }
 

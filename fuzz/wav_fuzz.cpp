@@ -13,9 +13,11 @@ namespace {
 
 // SDL's loader allocates each chunk's length as the header gives it before reading
 // what is there; such inputs would only measure the allocator.
+// It takes a file that starts at "WAVE", without its RIFF header, as well.
 bool ClaimsAHugeChunk(const std::uint8_t* data, std::size_t size) {
   constexpr std::uint64_t HugeBytes = 16u << 20;
-  for (std::size_t at = 12; at + 8 <= size;) {
+  const bool without_riff = size >= 4 && std::string_view(reinterpret_cast<const char*>(data), 4) == "WAVE";
+  for (std::size_t at = without_riff ? 4 : 12; at + 8 <= size;) {
     const std::uint64_t length = data[at + 4] | (data[at + 5] << 8) | (data[at + 6] << 16) |
                                  (std::uint64_t{data[at + 7]} << 24);
     if (length > HugeBytes) return true;

@@ -21,12 +21,15 @@ for source in fuzz/*_fuzz.cpp; do
   name=$(basename "$source" .cpp)
   targets+=("${name%_fuzz}")
 done
+# Options of single targets: inputs long enough to reach their readers' limits.
+declare -A target_options=([sigmf_meta]="-max_len=262144")
 mkdir -p "$build/findings"
 for target in "${targets[@]}"; do
   # New inputs go to a corpus in the build tree; the seeds in fuzz/corpus stay as they are.
   mkdir -p "$build/corpus/$target"
   echo "== ${target}_fuzz for ${seconds} s"
-  "$build/${target}_fuzz" -max_total_time="$seconds" -print_final_stats=1 \
+  # shellcheck disable=SC2086 # the options are words
+  "$build/${target}_fuzz" ${target_options[$target]:-} -max_total_time="$seconds" -print_final_stats=1 \
     -artifact_prefix="$build/findings/${target}-" "$build/corpus/$target" "fuzz/corpus/$target"
 done
 echo "== no findings"

@@ -14,6 +14,7 @@
 #include <numbers>
 #include <optional>
 #include <type_traits>
+#include <stdexcept>
 #include <vector>
 
 namespace quarne {
@@ -48,10 +49,11 @@ double BandCentreHz(const AudioBand& band) { return (band.low_hz + band.high_hz)
 double BandHalfWidthHz(const AudioBand& band) { return (band.high_hz - band.low_hz) / 2.0; }
 
 std::string Hz(double value) {
-  char text[32];
+  char text[64];
   std::snprintf(text, sizeof text, "%.0f Hz", value);
   return text;
 }
+
 
 }  // namespace
 
@@ -64,6 +66,11 @@ bool IqReceiverSettingsFit(const IqReceiverSettings& settings, std::string& reas
   const AudioBand& band = settings.band;
   if (!std::isfinite(settings.input_rate_hz) || settings.input_rate_hz <= 0.0) {
     reason = "the input rate is " + Hz(settings.input_rate_hz) + "; it must be positive";
+    return false;
+  }
+  if (settings.input_rate_hz > HighestIqSampleRateHz) {
+    reason = "the input rate is " + Hz(settings.input_rate_hz) + ", above the " + Hz(HighestIqSampleRateHz) +
+             " the receiver takes";
     return false;
   }
   if (!std::isfinite(settings.tuning_offset_hz)) {
@@ -104,9 +111,13 @@ unsigned KaiserLength(double stop_band_db, double transition) {
 // A Kaiser low-pass of `taps` cut off at `cutoff` (a share of the sample rate), its gain at 0 Hz `gain`.
 std::vector<float> LowPass(std::size_t taps, double cutoff, double stop_band_db, double gain) {
   std::vector<float> h(taps);
-  liquid_firdes_kaiser(static_cast<unsigned>(taps), static_cast<float>(cutoff), static_cast<float>(stop_band_db), 0.0f, h.data());
+  const int designed =
+      liquid_firdes_kaiser(static_cast<unsigned>(taps), static_cast<float>(cutoff), static_cast<float>(stop_band_db), 0.0f, h.data());
   double sum = 0.0;
   for (const float tap : h) sum += tap;
+  // A design the library refuses becomes a refusal of the receiver (IqReceiver::Create).
+  if (designed != LIQUID_OK || !std::isfinite(sum) || sum == 0.0)
+    throw std::invalid_argument("the DSP library refuses a low-pass of " + std::to_string(taps) + " taps");
   for (float& tap : h) tap = static_cast<float>(tap * gain / sum);
   return h;
 }
@@ -437,6 +448,16 @@ struct IqReceiver::Stages {
 };
 
 IqReceiver::IqReceiver(const IqReceiverSettings& settings) : stages_(std::make_unique<Stages>(settings)) {}
+
+std::unique_ptr<IqReceiver> IqReceiver::Create(const IqReceiverSettings& settings, std::string& reason) {
+  if (!IqReceiverSettingsFit(settings, reason)) return nullptr;
+  try {
+    return std::make_unique<IqReceiver>(settings);
+  } catch (const std::invalid_argument& refused) {
+    reason = refused.what();
+    return nullptr;
+  }
+}
 
 IqReceiver::~IqReceiver() = default;
 

@@ -25,18 +25,26 @@ struct IqReceiverSettings {
 // mirror (twice its low edge away) for the receiver to tell them apart.
 constexpr double LowestIqBandLowHz = 100.0;
 
+// The highest input rate taken, from a radio, rate= or a recording's metadata: the
+// resampler down to the audio rate has no more halving stages than that needs.
+constexpr double HighestIqSampleRateHz = 1e8;
+
 // The audio rate for a band: 8000 Hz, or more when the band's top needs it (the
 // least multiple of 8000 Hz that is at least 2.5 times the top).
 double IqAudioRateHz(const AudioBand& band);
 
-// Whether samples at that rate carry the band tuned there (both its edges within
-// 45 % of the rate from the centre, and its low edge at 100 Hz or more, where the
-// mirror can be kept out); `reason` says why not.
+// Whether samples at that rate (above 0, at most HighestIqSampleRateHz) carry the
+// band tuned there (both its edges within 45 % of the rate from the centre, and its
+// low edge at 100 Hz or more, where the mirror can be kept out); `reason` says why not.
 bool IqReceiverSettingsFit(const IqReceiverSettings& settings, std::string& reason);
 
 class IqReceiver {
  public:
-  // `settings` fit (IqReceiverSettingsFit).
+  // A receiver for `settings`; null, with `reason`, when they do not fit or the DSP
+  // library refuses one of the stages.
+  static std::unique_ptr<IqReceiver> Create(const IqReceiverSettings& settings, std::string& reason);
+  // `settings` fit (IqReceiverSettingsFit); throws std::invalid_argument, naming the
+  // stage, when the DSP library refuses one all the same.
   explicit IqReceiver(const IqReceiverSettings& settings);
   ~IqReceiver();
   IqReceiver(const IqReceiver&) = delete;

@@ -16,6 +16,9 @@
 #include <limits>
 #include <nlohmann/json.hpp>
 
+#include "boxes/input_file.h"
+#include "boxes/iq_receiver.h"
+
 namespace quarne {
 
 namespace {
@@ -41,19 +44,36 @@ std::string Lowercase(std::string_view text) {
   return lower;
 }
 
-// A value as the metadata spells it, cut short: a reason is one line.
+// A value as the metadata spells it, cut short: a reason is one line. Only the
+// start of a long text is quoted, and an array or an object is only named.
 std::string Quoted(const Json& value) {
   constexpr std::size_t Longest = 40;
-  std::string text = value.dump(-1, ' ', true, Json::error_handler_t::replace);
-  if (text.size() > Longest) text = text.substr(0, Longest) + "...";
-  return text;
+  if (value.is_array()) return "(an array)";
+  if (value.is_object()) return "(an object)";
+  if (!value.is_string()) return value.dump(-1, ' ', true, Json::error_handler_t::replace);
+  const std::string& text = value.get_ref<const std::string&>();
+  if (text.size() <= Longest) return Json(text).dump(-1, ' ', true, Json::error_handler_t::replace);
+  const std::string quoted = Json(text.substr(0, Longest)).dump(-1, ' ', true, Json::error_handler_t::replace);
+  return quoted.substr(0, quoted.size() - 1) + "...\"";
 }
 
-// The library's message without its "[json.exception.parse_error.101] " in front.
+// Thrown by the parser's callback at the first array or object nested too deep.
+struct NestedTooDeep {};
+
+// The library's message without its "[json.exception.parse_error.101] " in front,
+// cut short: it quotes what it last read, which may be a whole unterminated text.
 std::string WithoutExceptionName(std::string_view message) {
+  constexpr std::size_t Longest = 160;
   const std::size_t end = message.find("] ");
-  if (!message.starts_with("[json.exception.") || end == std::string_view::npos) return std::string(message);
-  return std::string(message.substr(end + 2));
+  if (message.starts_with("[json.exception.") && end != std::string_view::npos) message.remove_prefix(end + 2);
+  if (message.size() <= Longest) return std::string(message);
+  return std::string(message.substr(0, Longest)) + "...";
+}
+
+std::string Hertz(double value_hz) {
+  char text[32];
+  std::snprintf(text, sizeof text, "%.15g Hz", value_hz);
+  return text;
 }
 
 // The member `name` of `object`, or null when `object` is not an object or lacks it.
@@ -84,6 +104,11 @@ std::optional<double> SampleRateOf(const Json& global, std::string& reason) {
   const double rate_hz = rate->is_number() ? rate->get<double>() : 0.0;
   if (!(rate_hz > 0.0) || !std::isfinite(rate_hz)) {
     reason = "its metadata's core:sample_rate " + Quoted(*rate) + " is not a positive number of hertz";
+    return std::nullopt;
+  }
+  if (rate_hz > HighestIqSampleRateHz) {
+    reason = "its metadata's core:sample_rate " + Quoted(*rate) + " is above the " + Hertz(HighestIqSampleRateHz) +
+             " the receiver takes";
     return std::nullopt;
   }
   return rate_hz;
@@ -126,70 +151,45 @@ std::optional<std::uint64_t> FirstByteOf(const Json& capture, IqSampleFormat for
   return start->get<std::uint64_t>() * sample_bytes;
 }
 
-std::optional<std::string> ReadWholeFile(const std::string& path, std::string& reason) {
-  std::FILE* file = std::fopen(path.c_str(), "rb");
-  if (file == nullptr) {
-    reason = "cannot read " + path + " (" + std::strerror(errno) + ")";
-    return std::nullopt;
-  }
-  std::string text;
-  char piece[4096];
-  std::size_t got = 0;
-  while ((got = std::fread(piece, 1, sizeof piece, file)) > 0) text.append(piece, got);
-  const bool failed = std::ferror(file) != 0;
-  const int error = errno;
-  std::fclose(file);
-  if (failed) {
-    reason = "cannot read " + path + " (" + std::strerror(error) + ")";
-    return std::nullopt;
-  }
-  return text;
+std::string CannotRead(const std::string& path, const std::string& problem) {
+  return "cannot read " + path + " (" + problem + ")";
 }
 
-// The data file's length in bytes, when it is a file that can be read.
-std::optional<std::uint64_t> DataFileBytes(const std::string& path, std::string& reason) {
-  std::FILE* file = std::fopen(path.c_str(), "rb");
-  if (file == nullptr) {
-    reason = "cannot read " + path + " (" + std::strerror(errno) + ")";
-    return std::nullopt;
+// Opens the data file, once, and checks that it holds a sample after the first byte.
+bool OpenData(IqRecordingInfo& info, std::string& reason) {
+  std::string problem;
+  OwnedFile file = OpenRegularFile(info.data_path, problem);
+  if (!file) {
+    reason = CannotRead(info.data_path, problem);
+    return false;
   }
   struct stat status {};
-  const bool stated = ::fstat(fileno(file), &status) == 0;
-  const int error = errno;
-  std::fclose(file);
-  if (!stated) {
-    reason = "cannot read " + path + " (" + std::strerror(error) + ")";
-    return std::nullopt;
+  if (::fstat(fileno(file.get()), &status) != 0) {
+    reason = CannotRead(info.data_path, std::strerror(errno));
+    return false;
   }
-  if (!S_ISREG(status.st_mode)) {
-    reason = path + " is not a file";
-    return std::nullopt;
-  }
-  return static_cast<std::uint64_t>(status.st_size);
-}
-
-bool HoldsASample(const IqRecordingInfo& info, std::string& reason) {
-  const std::optional<std::uint64_t> bytes = DataFileBytes(info.data_path, reason);
-  if (!bytes) return false;
+  const auto bytes = static_cast<std::uint64_t>(status.st_size);
   const std::uint64_t sample_bytes = IqSampleBytes(info.format);
-  if (*bytes >= info.first_byte && (*bytes - info.first_byte) / sample_bytes >= 1) return true;
-  reason = info.data_path + " holds no sample";
-  if (info.first_byte > 0) reason += " after its first " + std::to_string(info.first_byte) + " bytes";
-  return false;
+  if (bytes < info.first_byte || (bytes - info.first_byte) / sample_bytes < 1) {
+    reason = info.data_path + " holds no sample";
+    if (info.first_byte > 0) reason += " after its first " + std::to_string(info.first_byte) + " bytes";
+    return false;
+  }
+  info.data_file = std::move(file);
+  return true;
 }
 
 bool SameRate(double a_hz, double b_hz) { return std::abs(a_hz - b_hz) <= 1e-9 * std::max(a_hz, b_hz); }
 
-std::string Hertz(double value_hz) {
-  char text[32];
-  std::snprintf(text, sizeof text, "%.15g Hz", value_hz);
-  return text;
-}
-
 std::optional<IqRecordingInfo> FindSigmf(const std::string& base, double given_rate_hz, std::string& reason) {
   const std::string meta_path = base + std::string(MetaSuffix);
-  const std::optional<std::string> meta = ReadWholeFile(meta_path, reason);
-  if (!meta) return std::nullopt;
+  std::string problem;
+  const std::optional<std::string> meta =
+      ReadRegularFile(meta_path, LargestSigmfMetaBytes, "SigMF metadata is read", problem);
+  if (!meta) {
+    reason = CannotRead(meta_path, problem);
+    return std::nullopt;
+  }
   std::optional<IqRecordingInfo> info = ParseSigmfMeta(*meta, reason);
   if (!info) return std::nullopt;
   if (given_rate_hz != 0.0 && !SameRate(given_rate_hz, info->sample_rate_hz)) {
@@ -218,9 +218,16 @@ std::optional<IqSampleFormat> RawFormatOfName(const std::string& path, std::stri
 std::optional<IqRecordingInfo> ParseSigmfMeta(std::string_view json, std::string& reason) {
   Json meta;
   try {
-    meta = Json::parse(json);
+    meta = Json::parse(json, [](int depth, Json::parse_event_t event, Json&) {
+      const bool opens = event == Json::parse_event_t::object_start || event == Json::parse_event_t::array_start;
+      if (opens && depth >= DeepestSigmfNesting) throw NestedTooDeep{};
+      return true;
+    });
   } catch (const Json::exception& error) {
     reason = "its metadata is not JSON (" + WithoutExceptionName(error.what()) + ")";
+    return std::nullopt;
+  } catch (const NestedTooDeep&) {
+    reason = "its metadata nests deeper than " + std::to_string(DeepestSigmfNesting) + " levels";
     return std::nullopt;
   }
   const Json* global = Member(meta, "global");
@@ -255,38 +262,47 @@ std::optional<IqRecordingInfo> FindIqRecording(const std::string& path, double g
   } else if (EndsWith(path, SigmfBaseSuffix)) {
     info = FindSigmf(path.substr(0, path.size() - SigmfBaseSuffix.size()), given_rate_hz, reason);
   } else if (const std::optional<IqSampleFormat> format = RawFormatOfName(path, extension)) {
+    // A file that is not there is named as such before what it would need.
+    IqRecordingInfo raw{path, *format, given_rate_hz, given_centre_hz, 0, nullptr};
+    if (!OpenData(raw, reason)) return std::nullopt;
     if (!(given_rate_hz > 0.0) || !std::isfinite(given_rate_hz) || given_centre_hz == 0.0 ||
         !std::isfinite(given_centre_hz)) {
       reason = "a raw " + extension + " recording needs rate= and freq=";
       return std::nullopt;
     }
-    info = IqRecordingInfo{path, *format, given_rate_hz, given_centre_hz, 0};
+    return raw;
   } else {
     reason = "an IQ recording is " + std::string(RecordingForms);
     return std::nullopt;
   }
-  if (!info || !HoldsASample(*info, reason)) return std::nullopt;
+  if (!info || !OpenData(*info, reason)) return std::nullopt;
   return info;
 }
 
 std::unique_ptr<IqFileReader> IqFileReader::Open(const IqRecordingInfo& info, std::string& reason) {
-  std::FILE* file = std::fopen(info.data_path.c_str(), "rb");
-  if (file == nullptr) {
-    reason = "cannot read " + info.data_path + " (" + std::strerror(errno) + ")";
-    return nullptr;
+  std::shared_ptr<std::FILE> file = info.data_file;
+  if (!file) {
+    std::string problem;
+    file = OpenRegularFile(info.data_path, problem);
+    if (!file) {
+      reason = CannotRead(info.data_path, problem);
+      return nullptr;
+    }
   }
   if (info.first_byte > static_cast<std::uint64_t>(std::numeric_limits<off_t>::max()) ||
-      ::fseeko(file, static_cast<off_t>(info.first_byte), SEEK_SET) != 0) {
+      ::fseeko(file.get(), static_cast<off_t>(info.first_byte), SEEK_SET) != 0) {
     reason = "cannot reach byte " + std::to_string(info.first_byte) + " of " + info.data_path;
-    std::fclose(file);
     return nullptr;
   }
-  return std::unique_ptr<IqFileReader>(new IqFileReader(file, info));
+  return std::unique_ptr<IqFileReader>(new IqFileReader(std::move(file), info));
 }
 
-IqFileReader::IqFileReader(std::FILE* file, const IqRecordingInfo& info) : file_(file), info_(info) {}
+IqFileReader::IqFileReader(std::shared_ptr<std::FILE> file, const IqRecordingInfo& info)
+    : file_(std::move(file)), info_(info) {
+  info_.data_file.reset();  // file_ holds it
+}
 
-IqFileReader::~IqFileReader() { std::fclose(file_); }
+IqFileReader::~IqFileReader() = default;
 
 std::size_t IqFileReader::Read(IqSample* samples, std::size_t count) {
   const std::size_t sample_bytes = IqSampleBytes(info_.format);
@@ -295,14 +311,14 @@ std::size_t IqFileReader::Read(IqSample* samples, std::size_t count) {
     bytes_capacity_samples_ = count;
   }
   // Whole samples only: a partial one at the end of the file is left unread.
-  const std::size_t got = std::fread(bytes_.get(), sample_bytes, count, file_);
+  const std::size_t got = std::fread(bytes_.get(), sample_bytes, count, file_.get());
   ConvertIqSamples(info_.format, bytes_.get(), got, samples);
   return got;
 }
 
 void IqFileReader::Rewind() {
-  std::clearerr(file_);
-  ::fseeko(file_, static_cast<off_t>(info_.first_byte), SEEK_SET);
+  std::clearerr(file_.get());
+  ::fseeko(file_.get(), static_cast<off_t>(info_.first_byte), SEEK_SET);
 }
 
 }  // namespace quarne

@@ -20,7 +20,14 @@ struct IqRecordingInfo {
   double sample_rate_hz = 0.0;
   double centre_hz = 0.0;
   std::uint64_t first_byte = 0;  // where the samples start in the data file
+  // The data file, opened once when the recording was found; null before.
+  std::shared_ptr<std::FILE> data_file;
 };
+
+// The largest SigMF metadata read: far more than any annotations of a night take.
+constexpr std::size_t LargestSigmfMetaBytes = 4u << 20;
+// The deepest nesting of arrays and objects taken in SigMF metadata (it uses three).
+constexpr int DeepestSigmfNesting = 32;
 
 // What SigMF metadata says: datatype, sample rate, and the first capture's centre
 // frequency and start sample. Empty, with `reason` naming the missing or bad field,
@@ -29,14 +36,17 @@ std::optional<IqRecordingInfo> ParseSigmfMeta(std::string_view json, std::string
 
 // `path` names a .sigmf-meta, a .sigmf-data or a raw file. For a raw file the
 // sample rate and the centre frequency are the ones given (0: not given, an error);
-// for SigMF the metadata's, and a given rate that differs is an error. Empty, with
-// `reason` saying why, when the recording cannot be used.
+// for SigMF the metadata's, and a given rate that differs is an error. Each file is
+// opened once, and only when it is a regular file (never a FIFO, a folder or a
+// device); the data file is kept open in data_file. Empty, with `reason` saying why,
+// when the recording cannot be used.
 std::optional<IqRecordingInfo> FindIqRecording(const std::string& path, double given_rate_hz,
                                                double given_centre_hz, std::string& reason);
 
 class IqFileReader {
  public:
-  // Empty, with `reason`, when the data file cannot be opened.
+  // From info.data_file, or info.data_path opened when there is none. Empty, with
+  // `reason`, when the data file cannot be opened or is not a regular file.
   static std::unique_ptr<IqFileReader> Open(const IqRecordingInfo& info, std::string& reason);
   ~IqFileReader();
   IqFileReader(const IqFileReader&) = delete;
@@ -50,8 +60,8 @@ class IqFileReader {
   void Rewind();
 
  private:
-  IqFileReader(std::FILE* file, const IqRecordingInfo& info);
-  std::FILE* file_;
+  IqFileReader(std::shared_ptr<std::FILE> file, const IqRecordingInfo& info);
+  std::shared_ptr<std::FILE> file_;
   IqRecordingInfo info_;
   // Raw bytes of one Read, reused; room for bytes_capacity_samples_ samples.
   std::unique_ptr<unsigned char[]> bytes_;

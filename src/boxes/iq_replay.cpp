@@ -21,25 +21,26 @@ constexpr double TailS = 0.1;
 
 class IqReplayedSound final : public ReplayedSound {
  public:
-  IqReplayedSound(std::unique_ptr<IqFileReader> reader, const IqReceiverSettings& receiver_settings, bool loop)
+  IqReplayedSound(std::unique_ptr<IqFileReader> reader, std::unique_ptr<IqReceiver> receiver, double input_rate_hz,
+                  bool loop)
       : reader_(std::move(reader)),
-        receiver_(receiver_settings),
+        receiver_(std::move(receiver)),
         loop_(loop),
-        iq_(static_cast<std::size_t>(std::max(1.0, std::round(receiver_settings.input_rate_hz * PieceS)))),
+        iq_(static_cast<std::size_t>(std::max(1.0, std::round(input_rate_hz * PieceS)))),
         tail_pieces_(static_cast<std::size_t>(std::ceil(TailS / PieceS))) {}
 
-  double rate_hz() const override { return receiver_.audio_rate_hz(); }
-  std::size_t max_piece_frames() const override { return receiver_.MaxAudioFrames(iq_.size()); }
+  double rate_hz() const override { return receiver_->audio_rate_hz(); }
+  std::size_t max_piece_frames() const override { return receiver_->MaxAudioFrames(iq_.size()); }
 
   void Restart() override {
     reader_->Rewind();
-    receiver_.Reset();
+    receiver_->Reset();
     silent_pieces_ = 0;
   }
 
   std::size_t NextPiece(float* frames) override {
     ReadPiece();
-    return receiver_.Process(iq_.data(), iq_.size(), frames);
+    return receiver_->Process(iq_.data(), iq_.size(), frames);
   }
 
   bool Over() const override { return silent_pieces_ >= tail_pieces_; }
@@ -67,7 +68,7 @@ class IqReplayedSound final : public ReplayedSound {
   }
 
   std::unique_ptr<IqFileReader> reader_;
-  IqReceiver receiver_;
+  std::unique_ptr<IqReceiver> receiver_;
   bool loop_;
   std::vector<IqSample> iq_;
   std::size_t tail_pieces_;
@@ -82,11 +83,14 @@ std::unique_ptr<PulseEdgeFeed> OpenIqReplay(const IqReplaySettings& settings, st
       FindIqRecording(settings.path, settings.rate_hz, settings.freq_hz, reason);
   if (!recording) return nullptr;
   const double tuned_hz = settings.freq_hz > 0.0 ? settings.freq_hz : recording->centre_hz;
-  const IqReceiverSettings receiver{recording->sample_rate_hz, tuned_hz - recording->centre_hz, settings.chain.band};
-  if (!IqReceiverSettingsFit(receiver, reason)) return nullptr;
+  const IqReceiverSettings receiver_settings{recording->sample_rate_hz, tuned_hz - recording->centre_hz,
+                                            settings.chain.band};
+  std::unique_ptr<IqReceiver> receiver = IqReceiver::Create(receiver_settings, reason);
+  if (!receiver) return nullptr;
   std::unique_ptr<IqFileReader> reader = IqFileReader::Open(*recording, reason);
   if (!reader) return nullptr;
-  auto sound = std::make_unique<IqReplayedSound>(std::move(reader), receiver, settings.loop);
+  auto sound = std::make_unique<IqReplayedSound>(std::move(reader), std::move(receiver), recording->sample_rate_hz,
+                                                 settings.loop);
   return std::make_unique<SoundReplayFeed>(std::move(sound), settings.chain);
 }
 

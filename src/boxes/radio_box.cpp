@@ -14,7 +14,6 @@ namespace {
 
 constexpr double HighestBeatHz = 20000.0;
 constexpr double HighestFrequencyHz = 1e11;
-constexpr double HighestSampleRateHz = 1e8;
 constexpr double LargestPpm = 1000.0;
 constexpr double LargestGainDb = 200.0;
 constexpr std::uint32_t LargestReadCostUs = 1'000'000;
@@ -63,7 +62,7 @@ bool ApplyOption(const SourceOption& option, bool from_recording, RadioBoxSettin
   } else if (option.key == "freq") {
     parsed = ReadPositive(value, HighestFrequencyHz, from_recording ? settings.iq.freq_hz : settings.sdr.tuned_hz);
   } else if (option.key == "rate") {
-    parsed = ReadPositive(value, HighestSampleRateHz, from_recording ? settings.iq.rate_hz : settings.sdr.rate_hz);
+    parsed = ReadPositive(value, HighestIqSampleRateHz, from_recording ? settings.iq.rate_hz : settings.sdr.rate_hz);
   } else if (option.key == "gain") {
     parsed = ApplyGain(value, settings.sdr);
   } else if (option.key == "ppm") {

@@ -1,11 +1,9 @@
 #include "boxes/serial_msr_file.h"
 
-#include <cerrno>
-#include <cstring>
-#include <fstream>
-#include <sstream>
+#include <optional>
 #include <utility>
 
+#include "boxes/input_file.h"
 #include "machine/backend.h"
 
 namespace quarne {
@@ -40,18 +38,17 @@ void MsrFilePort::TallyModemStatus(std::uint64_t reads, std::uint16_t* tally) {
 }
 
 std::unique_ptr<SerialPortBackend> MakeMsrFileBackend(const std::string& path, std::string& error) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) {
-    error = "cannot read " + path + ": " + std::strerror(errno);
+  std::string problem;
+  std::optional<std::string> bytes = ReadRegularFile(path, LargestMsrFileBytes, MsrFileLargestIs, problem);
+  if (!bytes) {
+    error = "cannot read " + path + ": " + problem;
     return nullptr;
   }
-  std::ostringstream bytes;
-  bytes << in.rdbuf();
-  if (bytes.str().empty()) {
+  if (bytes->empty()) {
     error = path + " holds no status byte";
     return nullptr;
   }
-  return std::make_unique<MsrFilePort>(bytes.str());
+  return std::make_unique<MsrFilePort>(std::move(*bytes));
 }
 
 }  // namespace quarne

@@ -5,6 +5,7 @@
 // tests of the sampling and the calibration.
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -31,7 +32,13 @@ class MsrFilePort final : public SerialPortBackend {
   std::size_t next_ = 0;
 };
 
-// Empty, with `error` set, when FILE cannot be read or holds no byte.
+// The most status bytes an msr: file holds: the reads of a block of 255 samples at
+// the 60000 reads a sample takes at most, after which the replay starts again.
+constexpr std::size_t LargestMsrFileBytes = 60000u * 255u;
+constexpr const char* MsrFileLargestIs = "a block of 255 samples at 60000 reads each takes";
+
+// Empty, with `error` set, when FILE is not a regular file, cannot be read, holds no
+// byte or more than LargestMsrFileBytes.
 std::unique_ptr<SerialPortBackend> MakeMsrFileBackend(const std::string& path, std::string& error);
 
 }  // namespace quarne

@@ -3,11 +3,10 @@
 #include <SDL.h>
 
 #include <algorithm>
-#include <cerrno>
 #include <cstdio>
-#include <cstring>
 #include <optional>
 
+#include "boxes/input_file.h"
 #include "boxes/sound_replay_feed.h"
 
 namespace quarne {
@@ -61,20 +60,6 @@ class WavSound {
   std::uint64_t frame_count_;
 };
 
-// The system's reason when the file cannot be opened and read at all: SDL's loader
-// only says that it could not.
-bool FileCanBeRead(const std::string& path, std::string& reason) {
-  std::FILE* file = std::fopen(path.c_str(), "rb");
-  if (file == nullptr) {
-    reason = std::strerror(errno);
-    return false;
-  }
-  const bool readable = std::fgetc(file) != EOF || !std::ferror(file);
-  if (!readable) reason = std::strerror(errno);
-  std::fclose(file);
-  return readable;
-}
-
 // `stream` is closed whatever happens.
 std::optional<WavSound> LoadWavSound(SDL_RWops* stream, std::string& reason) {
   SDL_AudioSpec source{};
@@ -101,9 +86,17 @@ std::optional<WavSound> LoadWavSound(SDL_RWops* stream, std::string& reason) {
   return WavSound(std::move(owned), length_bytes, source);
 }
 
+// Opened once, as a regular file: SDL's loader only says that it could not read one.
 std::optional<WavSound> LoadWavSound(const std::string& path, std::string& reason) {
-  if (!FileCanBeRead(path, reason)) return std::nullopt;
-  return LoadWavSound(SDL_RWFromFile(path.c_str(), "rb"), reason);
+  OwnedFile file = OpenRegularFile(path, reason);
+  if (!file) return std::nullopt;
+  SDL_RWops* stream = SDL_RWFromFP(file.get(), SDL_TRUE);
+  if (stream == nullptr) {
+    reason = std::string("cannot be read (") + SDL_GetError() + ")";
+    return std::nullopt;
+  }
+  file.release();  // the stream closes it
+  return LoadWavSound(stream, reason);
 }
 
 class WavReplayedSound final : public ReplayedSound {

@@ -377,6 +377,10 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         RefusalCase{"no_rate", Settings(0, 0), "0 Hz"}, RefusalCase{"negative_rate", Settings(-250000, 0), "-250000 Hz"},
         RefusalCase{"not_a_rate", Settings(std::nan(""), 0), "nan Hz"},
+        // Beyond what the resampler's halving stages reach (liquid-dsp refuses, then crashes).
+        RefusalCase{"rate_above_the_highest", Settings(100'000'001, 0), "above the 100000000 Hz"},
+        RefusalCase{"rate_2_5e9", Settings(2.5e9, 0), "2500000000 Hz"},
+        RefusalCase{"rate_1e30", Settings(1e30, 0), "above the 100000000 Hz"},
         RefusalCase{"not_an_offset", Settings(250000, std::nan("")), "offset"},
         RefusalCase{"band_upside_down", Settings(250000, 0, AudioBand{3000, 300}), "3000 Hz"},
         RefusalCase{"band_empty", Settings(250000, 0, AudioBand{1000, 1000}), "1000 Hz"},
@@ -386,6 +390,22 @@ INSTANTIATE_TEST_SUITE_P(
         RefusalCase{"band_beyond_a_sound_card", Settings(8000, 2000, AudioBand{}), "5000 Hz"},
         RefusalCase{"band_beyond_a_quarter_tuned_dongle", Settings(250000, 124000, AudioBand{}), "250000 Hz"}),
     [](const ::testing::TestParamInfo<RefusalCase>& param_info) { return std::string(param_info.param.name); });
+
+// What fits is built; what does not is refused with the same reason, never half built.
+TEST(IqReceiverCreate, BuildsWhatFitsAndRefusesTheRest) {
+  std::string reason;
+  for (const double rate_hz : {8000.0, 2.4e6, 1e8}) {
+    const std::unique_ptr<IqReceiver> receiver = IqReceiver::Create(Settings(rate_hz, 0), reason);
+    ASSERT_TRUE(receiver) << rate_hz << ": " << reason;
+    EXPECT_EQ(receiver->audio_rate_hz(), 8000);
+  }
+  for (const double rate_hz : {0.0, 1.1e8, 2.5e9, 1e30}) {
+    std::string fit_reason;
+    EXPECT_FALSE(IqReceiverSettingsFit(Settings(rate_hz, 0), fit_reason));
+    EXPECT_FALSE(IqReceiver::Create(Settings(rate_hz, 0), reason)) << rate_hz;
+    EXPECT_EQ(reason, fit_reason);
+  }
+}
 
 TEST(IqReceiverFitAccepted, TheUsualTuningsFit) {
   std::string reason;

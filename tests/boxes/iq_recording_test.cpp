@@ -113,6 +113,20 @@ INSTANTIATE_TEST_SUITE_P(
             R"(core:datatype "ci16_be")"),
         Bad("datatype_number", Meta(R"("core:datatype": 8, "core:sample_rate": 16000)", AtCentre),
             "core:datatype 8 is none"),
+        Bad("datatype_array", Meta(R"("core:datatype": ["cu8"], "core:sample_rate": 16000)", AtCentre),
+            "core:datatype (an array) is none"),
+        Bad("datatype_long", Meta(R"("core:datatype": ")" + std::string(100000, 'x') + R"(", "core:sample_rate": 16000)",
+                                  AtCentre),
+            R"(core:datatype "xxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxx..." is none)"),
+        // Deeper than any SigMF metadata goes; quoting it whole would overflow the stack.
+        Bad("datatype_nested_deep",
+            Meta(R"("core:datatype": )" + std::string(100000, '[') + std::string(100000, ']') +
+                     R"(, "core:sample_rate": 16000)",
+                 AtCentre),
+            "its metadata nests deeper than 32 levels"),
+        Bad("annotation_nested_deep",
+            R"({"global": {}, "annotations": )" + std::string(33, '[') + std::string(33, ']') + "}",
+            "its metadata nests deeper than 32 levels"),
         Bad("no_rate", Meta(R"("core:datatype": "cu8")", AtCentre), "its metadata has no core:sample_rate"),
         Bad("rate_zero", Meta(R"("core:datatype": "cu8", "core:sample_rate": 0)", AtCentre),
             "core:sample_rate 0 is not a positive number"),
@@ -120,6 +134,15 @@ INSTANTIATE_TEST_SUITE_P(
             "core:sample_rate -16000 is not"),
         Bad("rate_text", Meta(R"("core:datatype": "cu8", "core:sample_rate": "16000")", AtCentre),
             R"(core:sample_rate "16000" is not)"),
+        // The receiver's limit, the same as rate='s: its resampler has no stages for more.
+        Good("rate_highest", Meta(R"("core:datatype": "cu8", "core:sample_rate": 1e8)", AtCentre), IqSampleFormat::Cu8,
+             1e8, 143050000, 0),
+        Bad("rate_above_the_highest", Meta(R"("core:datatype": "cu8", "core:sample_rate": 100000001)", AtCentre),
+            "core:sample_rate 100000001 is above the 100000000 Hz"),
+        Bad("rate_2_5e9", Meta(R"("core:datatype": "cu8", "core:sample_rate": 2.5e9)", AtCentre),
+            "core:sample_rate 2500000000.0 is above the 100000000 Hz"),
+        Bad("rate_4e9", Meta(R"("core:datatype": "cu8", "core:sample_rate": 4e9)", AtCentre), "is above the"),
+        Bad("rate_1e30", Meta(R"("core:datatype": "cu8", "core:sample_rate": 1e30)", AtCentre), "is above the"),
         Bad("no_captures", R"({"global": {"core:datatype": "cu8", "core:sample_rate": 16000}})",
             "its metadata has no captures"),
         Bad("captures_empty", R"({"global": {"core:datatype": "cu8", "core:sample_rate": 16000}, "captures": []})",
@@ -133,6 +156,19 @@ INSTANTIATE_TEST_SUITE_P(
         Bad("start_huge", Meta(Cu8, AtCentre + R"(, "core:sample_start": 9223372036854775807)"),
             "core:sample_start 9223372036854775807")),
     [](const ::testing::TestParamInfo<MetaCase>& test) { return std::string(test.param.name); });
+
+// A refusal is one short line whatever the text: the parser's message quotes what it
+// last read, which may be a whole unterminated text.
+TEST(IqRecordingMetaRefusal, StaysShortForAnyText) {
+  for (const std::string& json : {R"({"global": {"core:datatype": ")" + std::string(200000, 'x'),
+                                  "{\"global\": " + std::string(100000, '7') + "x",
+                                  std::string(100000, '[') + "\n"}) {
+    std::string reason;
+    EXPECT_FALSE(ParseSigmfMeta(json, reason));
+    EXPECT_LT(reason.size(), 300u) << reason.substr(0, 300);
+    EXPECT_EQ(reason.find('\n'), std::string::npos) << reason.substr(0, 300);
+  }
+}
 
 // ---- finding a recording
 
@@ -219,7 +255,7 @@ TEST_F(IqRecordingFind, RefusesAFolderAsItsData) {
   std::filesystem::create_directory(SigmfDataPath(base()));
   std::string reason;
   EXPECT_FALSE(FindIqRecording(Name(".sigmf-meta"), 0, 0, reason));
-  EXPECT_EQ(reason, SigmfDataPath(base()).string() + " is not a file");
+  EXPECT_EQ(reason, "cannot read " + SigmfDataPath(base()).string() + " (it is a folder, not a file)");
 }
 
 struct RawCase {
@@ -277,12 +313,14 @@ TEST(IqRecordingFindOther, ListsTheFormsForAnotherExtension) {
     EXPECT_NE(reason.find(form), std::string::npos) << reason;
 }
 
-TEST(IqRecordingFindOther, SaysWhyARawFileCannotBeRead) {
+TEST(IqRecordingFindOther, SaysWhyARawFileCannotBeReadBeforeWhatItNeeds) {
   TempFolder folder;
   const std::string path = (folder / "gone.cu8").string();
-  std::string reason;
-  EXPECT_FALSE(FindIqRecording(path, RateHz, CentreHz, reason));
-  EXPECT_EQ(reason, "cannot read " + path + " (No such file or directory)");
+  for (const double given_hz : {RateHz, 0.0}) {
+    std::string reason;
+    EXPECT_FALSE(FindIqRecording(path, given_hz, given_hz == 0.0 ? 0.0 : CentreHz, reason));
+    EXPECT_EQ(reason, "cannot read " + path + " (No such file or directory)") << given_hz;
+  }
 }
 
 // ---- reading samples
