@@ -1,5 +1,7 @@
 #include "control/status_page_start.h"
 
+#include <unistd.h>
+
 #include <cstdio>
 #include <memory>
 #include <string>
@@ -32,7 +34,13 @@ void StartStatusPage(const ListenAddress& address) {
   Server() = std::move(server);
   ListenAddress bound = address;
   bound.port = *port;
-  std::fprintf(stderr, "quarne: status page on %s\n", PageUrl(bound).c_str());
+  char host_name[256] = "";
+  gethostname(host_name, sizeof host_name - 1);
+  std::string urls;
+  for (const std::string& url : PageUrls(bound, AddressesOfThisHost(), host_name)) urls += (urls.empty() ? "" : " ") + url;
+  std::fprintf(stderr, "quarne: status page on %s\n", urls.c_str());
+  const std::string warning = OpenPageWarning(bound);
+  if (!warning.empty()) std::fprintf(stderr, "quarne: %s\n", warning.c_str());
 }
 
 }  // namespace quarne
