@@ -7,6 +7,7 @@
 #include <string>
 
 #include "control/snapshot_publication.h"
+#include "files/day_file.h"
 #include "status_page/status_server.h"
 
 namespace quarne {
@@ -23,7 +24,9 @@ std::unique_ptr<StatusServer>& Server() {
 
 void StartStatusPage(const ListenAddress& address) {
   auto board = std::make_shared<SnapshotBoard>();
-  auto server = std::make_unique<StatusServer>(board, ".");
+  auto server = std::make_unique<StatusServer>(board, ".", [](std::string_view bytes, std::string_view name) {
+    return DayCountsFrom(bytes, name);
+  });
   std::string error;
   const auto port = server->Start(address, error);
   if (!port) {

@@ -15,7 +15,7 @@ constexpr int Left = 5;
 constexpr int Base = 150;           // the bars stand on it
 constexpr int TallestBar = 120;     // the day's highest count
 constexpr int Width = Left * 2 + Slot * HoursPerDay;
-constexpr int Height = 175;
+constexpr int Height = 172;
 
 int HighestCount(const std::array<std::optional<int>, HoursPerDay>& today) {
   int highest = 0;
@@ -48,7 +48,7 @@ std::string HourBar(int hour, std::optional<int> count, int highest, bool runnin
   } else {
     bar += Text(middle, Base - 3, "none", count_text);
   }
-  bar += Text(middle, Base + 12, running ? "hour now" : "hour", label);
+  bar += Text(middle, Base + 17, running ? "hour now" : "hour", label);
   return bar + "</g>";
 }
 

@@ -23,6 +23,8 @@
 #include <vector>
 
 #include "status_page/folder_space.h"
+#include "status_page/history_html.h"
+#include "status_page/metrics_text.h"
 #include "status_page/page_texts.h"
 #include "status_page/screen_png.h"
 #include "status_page/station_files.h"
@@ -92,6 +94,9 @@ struct Link {
   Clock::time_point deadline;
 };
 
+// The echo log's lines the page shows.
+constexpr std::size_t LastEchoes = 10;
+
 // A request for the screen held until the loop's next copy.
 struct ScreenWait {
   MHD_Connection* connection;
@@ -148,6 +153,7 @@ int ListeningSocket(const ListenAddress& address, int& port) {
 struct StatusServer::Serving {
   std::shared_ptr<SnapshotBoard> board;
   std::filesystem::path folder;
+  DayFileReader read_day_file;
   ScreenPngCache screen_png;
   MHD_Daemon* daemon = nullptr;
 
@@ -173,7 +179,23 @@ struct StatusServer::Serving {
 
   Reply Page() const {
     const StationSnapshot snapshot = Figures();
-    return {200, "text/html; charset=utf-8", StatusHtml(snapshot, FactsFor(snapshot, true))};
+    PageFacts facts = FactsFor(snapshot, true);
+    facts.days = PastDaysIn(folder, read_day_file);
+    if (snapshot.published > 0) facts.last_echoes = LastEchoLines(folder, snapshot.day_file.view(), LastEchoes);
+    return {200, "text/html; charset=utf-8", StatusHtml(snapshot, facts)};
+  }
+
+  Reply Metrics() const {
+    const StationSnapshot snapshot = Figures();
+    return {200, std::string(MetricsContentType), MetricsText(snapshot, FactsFor(snapshot, false))};
+  }
+
+  Reply Days() const { return {200, "application/json", DaysJson(PastDaysIn(folder, read_day_file))}; }
+
+  Reply Day(std::string_view stamp) const {
+    const auto day = stamp.size() == 8 ? ReadPastDay(folder, std::string(stamp) + ".sta", read_day_file) : std::nullopt;
+    if (!day) return PlainText(404, page_texts::NotFound);
+    return {200, "text/html; charset=utf-8", DayHtml(*day, LastEchoLines(folder, day->file, SIZE_MAX))};
   }
 
   Reply Status() const {
@@ -197,7 +219,11 @@ struct StatusServer::Serving {
   Reply Answer(std::string_view path) {
     if (path == "/") return Page();
     if (path == "/status.json") return Status();
+    if (path == "/metrics") return Metrics();
     if (path == "/screen.png") return Screen();
+    if (path == "/days.json") return Days();
+    if (path.starts_with("/day/")) return Day(path.substr(5));
+    if (path == "/files/") return {200, "text/html; charset=utf-8", FilesIndexHtml(StationFilesIn(folder))};
     if (path.starts_with("/files/")) return File(path.substr(7));
     return PlainText(404, page_texts::NotFound);
   }
@@ -304,10 +330,12 @@ struct StatusServer::Serving {
   }
 };
 
-StatusServer::StatusServer(std::shared_ptr<SnapshotBoard> board, std::filesystem::path station_folder)
+StatusServer::StatusServer(std::shared_ptr<SnapshotBoard> board, std::filesystem::path station_folder,
+                           DayFileReader read_day_file)
     : serving_(std::make_unique<Serving>()) {
   serving_->board = std::move(board);
   serving_->folder = std::move(station_folder);
+  serving_->read_day_file = std::move(read_day_file);
 }
 
 StatusServer::~StatusServer() { Stop(); }
