@@ -137,7 +137,10 @@ std::string EchoTable(const std::vector<std::string>& lines, std::string_view he
                       "</th><th>" + HtmlText(texts::ThresholdLabel) + "</th></tr>";
   for (auto line = lines.rbegin(); line != lines.rend(); ++line) {
     table += "<tr>";
-    for (const std::string& cell : Split(*line)) table += "<td>" + HtmlText(cell) + "</td>";
+    std::vector<std::string> cells = Split(*line);
+    // The day is the page's: the time of day alone keeps the table within a phone's width.
+    if (!cells.empty() && cells[0].find(' ') != std::string::npos) cells[0] = cells[0].substr(cells[0].find(' ') + 1);
+    for (const std::string& cell : cells) table += "<td>" + HtmlText(cell) + "</td>";
     table += "</tr>";
   }
   return table + "</table></section>\n";

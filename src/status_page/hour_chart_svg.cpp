@@ -48,7 +48,9 @@ std::string HourBar(int hour, std::optional<int> count, int highest, bool runnin
   } else {
     bar += Text(middle, Base - 3, "none", count_text);
   }
-  bar += Text(middle, Base + 17, running ? "hour now" : "hour", label);
+  // A phone's width has room for every other hour's label only.
+  const char* label_class = running ? (hour % 2 ? "hour odd now" : "hour now") : (hour % 2 ? "hour odd" : "hour");
+  bar += Text(middle, Base + 17, label_class, label);
   return bar + "</g>";
 }
 

@@ -8,8 +8,8 @@ namespace quarne {
 
 namespace {
 
-// The chart's texts are in its own units, which a phone's width shrinks to three
-// quarters: 14 of them still read as 10 px there.
+// The chart's texts are in its own units, which a phone's width shrinks to about 0.7:
+// its hour labels, every other one there, are 17 of them, 12 px.
 constexpr std::string_view Style = R"css(
 body{margin:0 auto;max-width:44rem;padding:0.5rem;background:#00003c;color:#eee;font:16px/1.4 sans-serif}
 h1{font-size:1.3rem;margin:0.3rem 0}h2{font-size:1.05rem;margin:1rem 0 0.3rem;color:#7ef}
@@ -23,10 +23,11 @@ svg text{font:14px sans-serif;fill:#eee;text-anchor:middle}svg .count{font-size:
 svg .hour.now{fill:#ff5}svg .cell-none{fill:#333}svg .label{font-size:12px}
 ol.hours{display:flex;flex-wrap:wrap;list-style:none;padding:0;margin:0.3rem 0;gap:0.2rem}
 ol.hours li{min-width:4.2rem;font-size:0.9rem}ol.hours li.now{color:#ff5}
-table{border-collapse:collapse;font-size:0.9rem}td,th{padding:0.1rem 0.5rem;text-align:right}th{color:#aaa}
+table{border-collapse:collapse;font-size:0.9rem;max-width:100%}td,th{padding:0.1rem 0.4rem;text-align:right}
+th{color:#aaa;font-weight:normal}
 ul.days{columns:9rem;padding-left:1.2rem;margin:0.3rem 0}
 a{color:#7ef}footer{font-size:0.85rem;color:#aaa}
-@media (max-width:560px){svg .count{display:none}}
+@media (max-width:560px){svg .count,svg .hour.odd{display:none}svg .hour{font-size:17px}}
 )css";
 
 }  // namespace
