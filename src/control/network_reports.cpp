@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "control/snapshot_publication.h"
 #include "files/colorgramme.h"
 #include "files/colorgramme_files.h"
 #include "files/month_counts_file.h"
@@ -98,6 +99,7 @@ void PassOnUploadOutcomes() {
   NetworkStation& network = Network();
   if (!network.uploader) return;
   for (const std::string& line : network.uploader->TakeReports()) {
+    NoteUploadOutcome(line, !IsNews(line));
     if (IsNews(line))
       Tell(line);
     else

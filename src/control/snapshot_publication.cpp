@@ -34,6 +34,11 @@ struct Publication {
   int previous_hour = -1;
   int previous_count = 0;
   std::optional<std::int64_t> last_echo_s;
+  std::uint64_t echoes = 0;
+  std::uint64_t uploads_sent = 0, uploads_failed = 0;
+  ShortText last_upload;
+  bool last_upload_sent = false;
+  std::optional<std::int64_t> last_upload_s;
 };
 
 Publication& Loop() {
@@ -57,8 +62,19 @@ bool EchoSinceLastBlock(const Publication& p, int hour, int count) {
   return p.day.hours[static_cast<std::size_t>(p.previous_hour)].count > p.previous_count;
 }
 
+// The echoes since the last block: the count's growth, or across a change of hour the
+// finished hour's written growth and the new hour's count.
+std::uint64_t EchoesSinceLastBlock(const Publication& p, int hour, int count) {
+  if (hour == p.previous_hour) return static_cast<std::uint64_t>(std::max(count - p.previous_count, 0));
+  const int finished = IsHourOfTheDay(p.previous_hour) && p.day_noted
+                           ? p.day.hours[static_cast<std::size_t>(p.previous_hour)].count - p.previous_count
+                           : 0;
+  return static_cast<std::uint64_t>(std::max(finished, 0) + std::max(count, 0));
+}
+
 void KeepLastEcho(Publication& p, int hour, int count, std::int64_t now_s) {
   if (p.previous_hour >= 0 && EchoSinceLastBlock(p, hour, count)) p.last_echo_s = now_s;
+  if (p.previous_hour >= 0) p.echoes += EchoesSinceLastBlock(p, hour, count);
   p.previous_hour = hour;
   p.previous_count = count;
 }
@@ -98,6 +114,12 @@ void FillFigures(const Publication& p, const StationState& state, BlockEndTime n
   s.signal = !(state.FluxText == "0" && state.Midrange == 0);
   s.raw_recording = state.RawRecording;
   s.last_echo_s = p.last_echo_s;
+  s.echoes_since_start = p.echoes;
+  s.uploads_sent = p.uploads_sent;
+  s.uploads_failed = p.uploads_failed;
+  s.last_upload = p.last_upload;
+  s.last_upload_sent = p.last_upload_sent;
+  s.last_upload_s = p.last_upload_s;
 }
 
 void Extend(std::optional<SurfaceArea>& area, const SurfaceArea& more) {
@@ -174,6 +196,14 @@ void NoteDayCounts(const DayCounts& counts) {
   Publication& p = Loop();
   p.day = counts;
   p.day_noted = true;
+}
+
+void NoteUploadOutcome(std::string_view line, bool sent) {
+  Publication& p = Loop();
+  ++(sent ? p.uploads_sent : p.uploads_failed);
+  p.last_upload = line;
+  p.last_upload_sent = sent;
+  p.last_upload_s = Backend().WallClock().seconds;
 }
 
 void PublishSnapshot(const StationState& state) {

@@ -3,6 +3,7 @@
 // its screen, published on a SnapshotBoard once per block. Loop thread only.
 
 #include <memory>
+#include <string_view>
 
 #include "station/day_counts.h"
 #include "station/station_snapshot.h"
@@ -14,6 +15,8 @@ namespace quarne {
 void PublishOn(std::shared_ptr<SnapshotBoard> board);
 // The day file's counts as the chart was drawn from them: the day's hours until the next read.
 void NoteDayCounts(const DayCounts& counts);
+// An outcome of the upload, as its line for the log says it; shown from the next block.
+void NoteUploadOutcome(std::string_view line, bool sent);
 // One block's publication; nothing without a board. Never waits for a reader.
 void PublishSnapshot(const StationState& state);
 

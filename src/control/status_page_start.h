@@ -5,8 +5,9 @@
 
 namespace quarne {
 
-// One line on standard error: the page's address, or why it could not listen (the
-// station then counts without it). The page stops when the program ends.
+// One line on standard error: the page's addresses, or why it could not listen (the
+// station then counts without it); a second when the page is open beyond this computer.
+// The page stops when the program ends.
 void StartStatusPage(const ListenAddress& address);
 
 }  // namespace quarne

@@ -37,6 +37,11 @@ struct StationSnapshot {
   bool signal = false;                     // the last block had pulses
   bool raw_recording = false;
   std::optional<std::int64_t> last_echo_s;  // the station's clock; none since start
+  std::uint64_t echoes_since_start = 0;     // every count's growth from block to block
+  std::uint64_t uploads_sent = 0, uploads_failed = 0;  // the upload's outcomes since start
+  ShortText last_upload;                    // the upload's last line; empty before any
+  bool last_upload_sent = false;
+  std::optional<std::int64_t> last_upload_s;  // the station's clock
 };
 
 struct ScreenCopy {

@@ -15,7 +15,7 @@ constexpr int Left = 5;
 constexpr int Base = 150;           // the bars stand on it
 constexpr int TallestBar = 120;     // the day's highest count
 constexpr int Width = Left * 2 + Slot * HoursPerDay;
-constexpr int Height = 175;
+constexpr int Height = 172;
 
 int HighestCount(const std::array<std::optional<int>, HoursPerDay>& today) {
   int highest = 0;
@@ -48,7 +48,9 @@ std::string HourBar(int hour, std::optional<int> count, int highest, bool runnin
   } else {
     bar += Text(middle, Base - 3, "none", count_text);
   }
-  bar += Text(middle, Base + 12, running ? "hour now" : "hour", label);
+  // A phone's width has room for every other hour's label only.
+  const char* label_class = running ? (hour % 2 ? "hour odd now" : "hour now") : (hour % 2 ? "hour odd" : "hour");
+  bar += Text(middle, Base + 17, label_class, label);
   return bar + "</g>";
 }
 

@@ -1,5 +1,10 @@
 #include "status_page/listen_address.h"
 
+#include <arpa/inet.h>
+#include <ifaddrs.h>
+#include <net/if.h>
+#include <netinet/in.h>
+
 #include <algorithm>
 #include <charconv>
 
@@ -56,6 +61,55 @@ std::string PageUrl(const ListenAddress& address) {
   const bool ipv6 = address.host.find(':') != std::string::npos;
   const std::string host = ipv6 ? "[" + address.host + "]" : address.host;
   return "http://" + host + ":" + std::to_string(address.port) + "/";
+}
+
+bool IsLoopbackHost(std::string_view host) {
+  const auto ipv4 = [](char c) { return (c >= '0' && c <= '9') || c == '.'; };
+  return host == "localhost" || host == "::1" ||
+         (host.starts_with("127.") && std::all_of(host.begin(), host.end(), ipv4));
+}
+
+bool IsAnyAddress(std::string_view host) { return host == "0.0.0.0" || host == "::"; }
+
+HostAddresses AddressesOfThisHost() {
+  HostAddresses found;
+  ifaddrs* list = nullptr;
+  if (getifaddrs(&list) != 0) return found;
+  for (const ifaddrs* entry = list; entry != nullptr; entry = entry->ifa_next) {
+    if (entry->ifa_addr == nullptr || (entry->ifa_flags & IFF_UP) == 0 || (entry->ifa_flags & IFF_LOOPBACK) != 0)
+      continue;
+    char text[INET6_ADDRSTRLEN] = "";
+    if (entry->ifa_addr->sa_family == AF_INET) {
+      inet_ntop(AF_INET, &reinterpret_cast<const sockaddr_in*>(entry->ifa_addr)->sin_addr, text, sizeof text);
+      found.ipv4.emplace_back(text);
+    } else if (entry->ifa_addr->sa_family == AF_INET6) {
+      const in6_addr& address = reinterpret_cast<const sockaddr_in6*>(entry->ifa_addr)->sin6_addr;
+      if (IN6_IS_ADDR_LINKLOCAL(&address)) continue;
+      inet_ntop(AF_INET6, &address, text, sizeof text);
+      found.ipv6.emplace_back(text);
+    }
+  }
+  freeifaddrs(list);
+  return found;
+}
+
+std::vector<std::string> PageUrls(const ListenAddress& address, const HostAddresses& host,
+                                  std::string_view host_name) {
+  if (!IsAnyAddress(address.host)) return {PageUrl(address)};
+  std::vector<std::string> urls;
+  for (const std::string& ip : host.ipv4) urls.push_back(PageUrl({ip, address.port}));
+  // A socket on :: takes IPv4 as well.
+  if (address.host == "::")
+    for (const std::string& ip : host.ipv6) urls.push_back(PageUrl({ip, address.port}));
+  if (urls.empty()) urls.push_back(PageUrl({std::string(host_name.empty() ? "localhost" : host_name), address.port}));
+  return urls;
+}
+
+std::string OpenPageWarning(const ListenAddress& address) {
+  if (IsLoopbackHost(address.host)) return "";
+  const std::string reach = IsAnyAddress(address.host) ? "every network this computer is on"
+                                                        : "the network of " + address.host;
+  return "the status page is open to " + reach + ", with no password: anyone there can read it";
 }
 
 }  // namespace quarne

@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "status_page/day_history.h"
+
 namespace quarne {
 
 // Blocks end every few seconds, or every quarter minute at the highest sampling
@@ -16,6 +18,8 @@ struct PageFacts {
   std::optional<double> snapshot_age_s;          // real seconds; none before the first publication
   std::optional<std::uint64_t> disk_free_bytes;  // none when the folder cannot be asked
   std::vector<std::string> station_files;        // present in the folder, sorted
+  std::vector<PastDay> days;                     // the day files, newest first
+  std::vector<std::string> last_echoes;          // the echo log's last lines, oldest first
 };
 
 inline bool Acquiring(const PageFacts& facts) {

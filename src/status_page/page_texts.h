@@ -1,13 +1,13 @@
 #pragma once
-// Every text of the status page, in English, in the station's own words where the
-// screen has them.
+// Every text of the status page, in English: plain words where the screen, short of
+// room, abbreviates.
 
 #include <string_view>
 
 namespace quarne::page_texts {
 
 constexpr std::string_view Title = "QUARNE v 5.1";
-constexpr std::string_view EchoesThisHour = "Detected Echoe(s)";
+constexpr std::string_view EchoesThisHour = "Echoes detected";
 constexpr std::string_view HourUnit = "h";
 constexpr std::string_view TodayHeading = "Today, hour by hour";
 constexpr std::string_view NoCountMark = "?";
@@ -21,11 +21,11 @@ constexpr std::string_view SignalLost = "Input signal lost !";
 constexpr std::string_view LastEchoLabel = "Last echo";
 constexpr std::string_view NoEchoYet = "none since the start";
 constexpr std::string_view UptimeLabel = "Running for";
-constexpr std::string_view SamplingLabel = "Sampling";
-constexpr std::string_view ThresholdLabel = "Tresh.";
+constexpr std::string_view SamplingLabel = "Sampling count";
+constexpr std::string_view ThresholdLabel = "Threshold";
 constexpr std::string_view FluxLabel = "Flux";
 constexpr std::string_view ScatteringLabel = "Scattering";
-constexpr std::string_view RawLabel = "RAW";
+constexpr std::string_view RawLabel = "Raw recording";
 constexpr std::string_view RawOn = "recording";
 constexpr std::string_view RawOff = "off";
 constexpr std::string_view PortLabel = "Port";
@@ -44,6 +44,29 @@ constexpr std::string_view WaitingForFirstBlock =
 constexpr std::string_view NotAcquiringBefore = "No block for ";
 constexpr std::string_view NotAcquiringAfter = " s: the station is paused, calibrating or asking for its port.";
 constexpr std::string_view RefreshNote = "This page refreshes itself every 10 seconds.";
+
+constexpr std::string_view UploadLabel = "Last upload";
+constexpr std::string_view UploadSent = "sent";
+constexpr std::string_view UploadFailed = "failed";
+constexpr std::string_view UploadCounts = " sent, failed: ";
+constexpr std::string_view EchoLogFileText = "the day's echoes";
+constexpr std::string_view AllFilesText = "Every file that can be fetched";
+constexpr std::string_view DaysHeading = "Past days";
+constexpr std::string_view DaysJsonText = "all days as JSON";
+constexpr std::string_view EchoesUnit = "echoes";
+constexpr std::string_view NoDaysYet = "No day file yet.";
+constexpr std::string_view MonthHeading = "The month, hour by hour";
+constexpr std::string_view MonthLegend = "Each column a day, each row an hour from 00 at the top: blue for few echoes, "
+                                         "red for the month's most, grey for no count.";
+constexpr std::string_view MonthPictureAlt = "The month's colorgramme as the station drew it";
+constexpr std::string_view LastEchoesHeading = "The day's last echoes";
+constexpr std::string_view EchoTimeHeading = "Time";
+constexpr std::string_view EchoPeakHeading = "Peak";
+constexpr std::string_view DayTitle = "Day ";
+constexpr std::string_view DayTotal = "Echoes that day: ";
+constexpr std::string_view DayEchoesHeading = "Echoes of that day";
+constexpr std::string_view BackToStation = "Back to the station";
+constexpr std::string_view FilesIndexTitle = "The station's files";
 
 constexpr std::string_view NotFound = "Not found\n";
 constexpr std::string_view MethodNotAllowed = "Only GET is served here\n";

@@ -34,6 +34,12 @@ bool IsDayFileName(std::string_view name) {
          IsMonthText(name.substr(2, 2));
 }
 
+// DDMMYYYY.csv: the day's echo log.
+bool IsEchoLogName(std::string_view name) {
+  return name.size() == 12 && name.ends_with(".csv") && AreDigits(name.substr(0, 8)) && IsDayText(name.substr(0, 2)) &&
+         IsMonthText(name.substr(2, 2));
+}
+
 // RMOBMMYY.txt
 bool IsMonthlyReportName(std::string_view name) {
   return name.size() == 12 && name.starts_with("RMOB") && name.ends_with(".txt") && AreDigits(name.substr(4, 4)) &&
@@ -56,6 +62,7 @@ bool IsNetworkFileName(std::string_view name) {
 std::string_view ContentTypeOf(std::string_view name) {
   if (name.ends_with(".png")) return "image/png";
   if (name.ends_with(".jpg")) return "image/jpeg";
+  if (name.ends_with(".csv")) return "text/csv";
   return "text/plain";
 }
 
@@ -70,7 +77,7 @@ std::optional<std::string> ReadBytes(const std::filesystem::path& path) {
 }  // namespace
 
 bool IsStationFileName(std::string_view name) {
-  return IsDayFileName(name) || IsMonthlyReportName(name) || IsNetworkFileName(name);
+  return IsDayFileName(name) || IsEchoLogName(name) || IsMonthlyReportName(name) || IsNetworkFileName(name);
 }
 
 std::vector<std::string> StationFilesIn(const std::filesystem::path& folder) {

@@ -1,7 +1,7 @@
 #pragma once
-// The station's own files the page hands out: the day files DDMMYYYY.sta, the monthly
-// reports RMOBMMYY.txt and the network's OBSERVER_MMYYYYrmob.TXT, ...rmob.png and
-// OBSERVER_MMYYYY.jpg. A request names one; the name is looked up among the files of
+// The station's own files the page hands out: the day files DDMMYYYY.sta and their echo
+// logs DDMMYYYY.csv, the monthly reports RMOBMMYY.txt and the network's
+// OBSERVER_MMYYYYrmob.TXT, ...rmob.png and OBSERVER_MMYYYY.jpg. A request names one; the name is looked up among the files of
 // the folder that have such names, and only a name found there is opened.
 
 #include <filesystem>

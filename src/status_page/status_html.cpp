@@ -5,7 +5,9 @@
 #include <string_view>
 
 #include "status_page/folder_space.h"
+#include "status_page/history_html.h"
 #include "status_page/hour_chart_svg.h"
+#include "status_page/page_frame.h"
 #include "status_page/page_texts.h"
 #include "status_page/text_escapes.h"
 #include "status_page/time_texts.h"
@@ -16,29 +18,8 @@ namespace texts = page_texts;
 
 namespace {
 
-constexpr std::string_view Style = R"css(
-body{margin:0 auto;max-width:44rem;padding:0.5rem;background:#00003c;color:#eee;font:16px/1.4 sans-serif}
-h1{font-size:1.3rem;margin:0.3rem 0}h2{font-size:1.05rem;margin:1rem 0 0.3rem;color:#7ef}
-section{background:#0a0a5a;border:1px solid #fff;padding:0.4rem 0.6rem;margin:0.6rem 0}
-.big{font-size:3rem;font-weight:bold;margin:0;color:#5f5}.warning{color:#f55;font-weight:bold}
-.lost{color:#f55;font-weight:bold}.ok{color:#5f5;font-weight:bold}
-dl{display:grid;grid-template-columns:max-content 1fr;gap:0.15rem 0.8rem;margin:0}dt{color:#aaa}dd{margin:0}
-img{width:100%;height:auto;image-rendering:pixelated;display:block}
-svg.chart{width:100%;height:auto}svg .bar{fill:#5f5}svg .bar.now{fill:#ff5}svg .axis{stroke:#fff}
-svg text{font:8px sans-serif;fill:#eee;text-anchor:middle}svg .none{fill:#888}svg .hour.now{fill:#ff5}
-ol.hours{display:flex;flex-wrap:wrap;list-style:none;padding:0;margin:0.3rem 0;gap:0.2rem}
-ol.hours li{min-width:4.2rem;font-size:0.85rem}ol.hours li.now{color:#ff5}
-a{color:#7ef}footer{font-size:0.8rem;color:#aaa}
-)css";
-
 std::string Entry(std::string_view id, std::string_view label, const std::string& value_html) {
   return "<dt>" + HtmlText(label) + "</dt><dd id=\"" + std::string(id) + "\">" + value_html + "</dd>";
-}
-
-std::string TwoDigits(int value) {
-  char text[8];
-  std::snprintf(text, sizeof text, "%02d", value);
-  return text;
 }
 
 std::string Head(const StationSnapshot& s) {
@@ -46,11 +27,7 @@ std::string Head(const StationSnapshot& s) {
   if (s.published > 0)
     title += " · " + s.port.str() + " · " + std::to_string(s.hour_count) + " · " + TwoDigits(s.current_hour) + " " +
              std::string(texts::HourUnit);
-  return "<!DOCTYPE html>\n<html lang=\"en\"><head><meta charset=\"utf-8\">"
-         "<meta name=\"viewport\" content=\"width=device-width, initial-scale=1\">"
-         "<meta http-equiv=\"refresh\" content=\"" +
-         std::to_string(PageRefreshSeconds) + "\"><title>" + HtmlText(title) + "</title><style>" +
-         std::string(Style) + "</style></head>\n<body>\n";
+  return PageStart(title, PageRefreshSeconds);
 }
 
 std::string ClockLine(const StationSnapshot& s) {
@@ -112,6 +89,14 @@ std::string NumberText(double value) {
   return text;
 }
 
+std::string UploadHtml(const StationSnapshot& s) {
+  const std::string outcome = s.last_upload_sent ? "<span class=\"ok\">" + HtmlText(texts::UploadSent) + "</span>"
+                                                 : "<span class=\"lost\">" + HtmlText(texts::UploadFailed) + "</span>";
+  return outcome + " " + HtmlText(StationClockText(*s.last_upload_s, s.universal_time)) + "<br>" +
+         HtmlText(s.last_upload.view()) + "<br>" + std::to_string(s.uploads_sent) + HtmlText(texts::UploadCounts) +
+         std::to_string(s.uploads_failed);
+}
+
 std::string HealthSection(const StationSnapshot& s, const PageFacts& facts) {
   std::string entries;
   if (s.published > 0) {
@@ -125,6 +110,7 @@ std::string HealthSection(const StationSnapshot& s, const PageFacts& facts) {
     entries += Entry("scattering", texts::ScatteringLabel, std::to_string(s.dispersion));
     entries += Entry("raw", texts::RawLabel, HtmlText(s.raw_recording ? texts::RawOn : texts::RawOff));
   }
+  if (s.published > 0 && s.last_upload_s) entries += Entry("upload", texts::UploadLabel, UploadHtml(s));
   entries += Entry("disk", texts::DiskLabel, DiskHtml(facts));
   return "<section id=\"health\"><h2>" + HtmlText(texts::HealthHeading) + "</h2><dl>" + entries +
          "</dl></section>\n";
@@ -157,11 +143,21 @@ bool IsNetworkFileOfMonth(std::string_view name, std::string_view day_stamp) {
 std::string FilesSection(const StationSnapshot& s, const PageFacts& facts) {
   std::string links;
   if (Present(facts, s.day_file.view())) links += FileLink(s.day_file.view(), texts::DayFileText);
+  const std::string echo_log = s.day_stamp.str() + ".csv";
+  if (Present(facts, echo_log)) links += FileLink(echo_log, texts::EchoLogFileText);
   if (Present(facts, s.monthly_report.view())) links += FileLink(s.monthly_report.view(), texts::MonthlyReportText);
   for (const std::string& name : facts.station_files)
     if (IsNetworkFileOfMonth(name, s.day_stamp.view())) links += FileLink(name, texts::NetworkFileText);
   if (links.empty()) links = "<li>" + HtmlText(texts::NoFilesYet) + "</li>";
-  return "<section id=\"files\"><h2>" + HtmlText(texts::FilesHeading) + "</h2><ul>" + links + "</ul></section>\n";
+  return "<section id=\"files\"><h2>" + HtmlText(texts::FilesHeading) + "</h2><ul>" + links +
+         "</ul><p><a href=\"/files/\">" + HtmlText(texts::AllFilesText) + "</a></p></section>\n";
+}
+
+// The network's picture of the running month, when the station has drawn one.
+std::string MonthPicture(const StationSnapshot& s, const PageFacts& facts) {
+  for (const std::string& name : facts.station_files)
+    if (name.ends_with("rmob.png") && IsNetworkFileOfMonth(name, s.day_stamp.view())) return name;
+  return "";
 }
 
 }  // namespace
@@ -169,10 +165,13 @@ std::string FilesSection(const StationSnapshot& s, const PageFacts& facts) {
 std::string StatusHtml(const StationSnapshot& s, const PageFacts& facts) {
   std::string page = Head(s) + "<header><h1>" + HtmlText(texts::Title) + "</h1>" + ClockLine(s) + "</header>\n" +
                      StateWarning(s, facts);
-  if (s.published > 0) page += RunningHourSection(s) + DaySection(s);
+  if (s.published > 0)
+    page += RunningHourSection(s) + DaySection(s) + EchoTable(facts.last_echoes, texts::LastEchoesHeading, "echoes");
   page += HealthSection(s, facts);
-  if (s.published > 0) page += ScreenSection() + FilesSection(s, facts);
-  return page + "<footer>" + HtmlText(texts::RefreshNote) + "</footer>\n</body></html>\n";
+  if (s.published > 0) page += ScreenSection() + MonthSection(facts.days, s.day_stamp.view(), MonthPicture(s, facts));
+  page += PastDaysSection(facts.days);
+  if (s.published > 0) page += FilesSection(s, facts);
+  return page + PageEnd(texts::RefreshNote);
 }
 
 }  // namespace quarne

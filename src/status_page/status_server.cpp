@@ -1,16 +1,30 @@
 #include "status_page/status_server.h"
 
-#include <httplib.h>
+// libmicrohttpd rather than a thread-per-request server: one thread polls every
+// connection, so a client that trickles its request or never reads its reply holds a
+// socket, never a worker, and its stop closes every connection at once whatever they
+// hold. A worker pool's read timeout restarts at each byte and its stop waits for them.
+#include <microhttpd.h>
+#include <netdb.h>
 #include <pthread.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <chrono>
+#include <condition_variable>
 #include <csignal>
 #include <cstring>
+#include <list>
+#include <mutex>
 #include <thread>
+#include <vector>
 
 #include "status_page/folder_space.h"
+#include "status_page/history_html.h"
+#include "status_page/metrics_text.h"
 #include "status_page/page_texts.h"
 #include "status_page/screen_png.h"
 #include "status_page/station_files.h"
@@ -22,22 +36,27 @@ namespace quarne {
 namespace {
 
 using namespace std::chrono_literals;
+using Clock = std::chrono::steady_clock;
 
 // A reader of the screen keeps the loop copying it this long.
 constexpr auto ScreenWatchTime = 60s;
 // A block ends every few seconds: the wait for the first copy after a while unwatched.
 constexpr auto FreshScreenWait = 5s;
-constexpr auto FreshScreenPoll = 5ms;
-constexpr std::size_t Workers = 4;
+// A whole request, headers included, from the connection's opening (or the end of the
+// reply before it on a kept connection); a silent or trickling client is cut off then.
+constexpr auto RequestTime = 5s;
+// A whole reply, to a reader however slow.
+constexpr auto ReplyTime = 30s;
+// Without a byte either way for this long, a connection is closed.
+constexpr unsigned IdleSeconds = 10;
+// A browser opens six at a time to one server: a few tabs and dashboards beside them.
+constexpr unsigned ConnectionsPerAddress = 32;
+constexpr unsigned Connections = 256;
+constexpr auto WatchInterval = 100ms;
+constexpr auto ScreenPoll = 5ms;
 
 std::int64_t SteadyNowNs() {
-  return std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now().time_since_epoch())
-      .count();
-}
-
-void SetPlainText(httplib::Response& response, int status, std::string_view text) {
-  response.status = status;
-  response.set_content(std::string(text), "text/plain");
+  return std::chrono::duration_cast<std::chrono::nanoseconds>(Clock::now().time_since_epoch()).count();
 }
 
 // The station's signals go to its own thread, which waits for them in its loops.
@@ -57,16 +76,93 @@ class StationSignalsBlocked {
   sigset_t previous_;
 };
 
+struct Reply {
+  unsigned status = 200;
+  std::string content_type = "text/plain";
+  std::string body;
+};
+
+Reply PlainText(unsigned status, std::string_view text) { return {status, "text/plain", std::string(text)}; }
+
+// A station file name is made of letters, digits, '_' and '.': a name with an escape
+// in it names none, so the path is never unescaped (and "%00" never cuts it short).
+std::size_t KeepEscapes(void*, MHD_Connection*, char* text) { return std::strlen(text); }
+
+// One connection as the watch sees it; the address of each is its socket context.
+struct Link {
+  MHD_socket fd = MHD_INVALID_SOCKET;
+  Clock::time_point deadline;
+};
+
+// The echo log's lines the page shows.
+constexpr std::size_t LastEchoes = 10;
+
+// A request for the screen held until the loop's next copy.
+struct ScreenWait {
+  MHD_Connection* connection;
+  std::int64_t asked_ns;
+  Clock::time_point give_up;
+};
+
+// Marks a request's context: its connection waited for the screen and was resumed.
+char WaitedForScreen;
+
+// A listening socket on `address`, or -1 with errno saying why.
+int ListeningSocket(const ListenAddress& address, int& port) {
+  addrinfo hints{};
+  hints.ai_family = AF_UNSPEC;
+  hints.ai_socktype = SOCK_STREAM;
+  hints.ai_flags = AI_PASSIVE | AI_NUMERICSERV;
+  addrinfo* found = nullptr;
+  const std::string service = std::to_string(address.port);
+  if (getaddrinfo(address.host.c_str(), service.c_str(), &hints, &found) != 0 || found == nullptr) {
+    errno = EADDRNOTAVAIL;
+    return -1;
+  }
+  int sock = -1, cause = 0;
+  for (const addrinfo* a = found; a != nullptr && sock < 0; a = a->ai_next) {
+    sock = socket(a->ai_family, a->ai_socktype | SOCK_CLOEXEC | SOCK_NONBLOCK, a->ai_protocol);
+    if (sock < 0) {
+      cause = errno;
+      continue;
+    }
+    // Without SO_REUSEPORT: a port in use is refused, not shared with whoever holds it.
+    const int yes = 1;
+    setsockopt(sock, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
+    if (bind(sock, a->ai_addr, a->ai_addrlen) != 0 || listen(sock, 128) != 0) {
+      cause = errno;
+      close(sock);
+      sock = -1;
+    }
+  }
+  freeaddrinfo(found);
+  if (sock < 0) {
+    errno = cause;
+    return -1;
+  }
+  sockaddr_storage bound{};
+  socklen_t length = sizeof bound;
+  getsockname(sock, reinterpret_cast<sockaddr*>(&bound), &length);
+  port = bound.ss_family == AF_INET6 ? ntohs(reinterpret_cast<sockaddr_in6*>(&bound)->sin6_port)
+                                     : ntohs(reinterpret_cast<sockaddr_in*>(&bound)->sin_port);
+  return sock;
+}
+
 }  // namespace
 
 struct StatusServer::Serving {
   std::shared_ptr<SnapshotBoard> board;
   std::filesystem::path folder;
-  httplib::Server http;
-  std::thread thread;
-  std::atomic<bool> stopping{false};
-  std::atomic<bool> listening_ended{false};
+  DayFileReader read_day_file;
   ScreenPngCache screen_png;
+  MHD_Daemon* daemon = nullptr;
+
+  std::mutex mutex;  // links, waits, stopping
+  std::list<Link> links;
+  std::vector<ScreenWait> waits;
+  bool stopping = false;
+  std::condition_variable wake;
+  std::thread watch;
 
   StationSnapshot Figures() const {
     return board->figures.Read([](const StationSnapshot& s) { return s; });
@@ -81,114 +177,215 @@ struct StatusServer::Serving {
     return facts;
   }
 
-  void ServePage(httplib::Response& response) const {
+  Reply Page() const {
     const StationSnapshot snapshot = Figures();
-    response.set_content(StatusHtml(snapshot, FactsFor(snapshot, true)), "text/html; charset=utf-8");
+    PageFacts facts = FactsFor(snapshot, true);
+    facts.days = PastDaysIn(folder, read_day_file);
+    if (snapshot.published > 0) facts.last_echoes = LastEchoLines(folder, snapshot.day_file.view(), LastEchoes);
+    return {200, "text/html; charset=utf-8", StatusHtml(snapshot, facts)};
   }
 
-  void ServeStatus(httplib::Response& response) const {
+  Reply Metrics() const {
     const StationSnapshot snapshot = Figures();
-    response.set_content(StatusJson(snapshot, FactsFor(snapshot, false)), "application/json");
+    return {200, std::string(MetricsContentType), MetricsText(snapshot, FactsFor(snapshot, false))};
+  }
+
+  Reply Days() const { return {200, "application/json", DaysJson(PastDaysIn(folder, read_day_file))}; }
+
+  Reply Day(std::string_view stamp) const {
+    const auto day = stamp.size() == 8 ? ReadPastDay(folder, std::string(stamp) + ".sta", read_day_file) : std::nullopt;
+    if (!day) return PlainText(404, page_texts::NotFound);
+    return {200, "text/html; charset=utf-8", DayHtml(*day, LastEchoLines(folder, day->file, SIZE_MAX))};
+  }
+
+  Reply Status() const {
+    const StationSnapshot snapshot = Figures();
+    return {200, "application/json", StatusJson(snapshot, FactsFor(snapshot, false))};
+  }
+
+  Reply Screen() {
+    const std::string png =
+        board->screen.Read([&](const ScreenCopy& copy) { return copy.copies > 0 ? screen_png.PngOf(copy) : ""; });
+    if (png.empty()) return PlainText(503, page_texts::NoScreenYet);
+    return {200, "image/png", png};
+  }
+
+  Reply File(std::string_view name) const {
+    const auto file = ReadStationFile(folder, name);
+    if (!file) return PlainText(404, page_texts::NotFound);
+    return {200, std::string(file->content_type), file->bytes};
+  }
+
+  Reply Answer(std::string_view path) {
+    if (path == "/") return Page();
+    if (path == "/status.json") return Status();
+    if (path == "/metrics") return Metrics();
+    if (path == "/screen.png") return Screen();
+    if (path == "/days.json") return Days();
+    if (path.starts_with("/day/")) return Day(path.substr(5));
+    if (path == "/files/") return {200, "text/html; charset=utf-8", FilesIndexHtml(StationFilesIn(folder))};
+    if (path.starts_with("/files/")) return File(path.substr(7));
+    return PlainText(404, page_texts::NotFound);
   }
 
   // After a while without readers the copy is old: the next block end renews it,
-  // unless the loop is elsewhere (paused, calibrating), when the old copy is all there is.
-  void WaitForFreshScreen(std::int64_t asked_ns) const {
-    if (!Acquiring(FactsFor(Figures(), false))) return;
-    const auto give_up = std::chrono::steady_clock::now() + FreshScreenWait;
-    while (board->screen_watch.UpToDateAt() < asked_ns && !stopping && std::chrono::steady_clock::now() < give_up)
-      std::this_thread::sleep_for(FreshScreenPoll);
-  }
-
-  void ServeScreen(httplib::Response& response) {
+  // unless the loop is elsewhere (paused, calibrating), when the old copy is all there
+  // is. The connection waits suspended, holding no thread; true when it does.
+  bool HoldForFreshScreen(MHD_Connection* connection) {
     const std::int64_t asked_ns = SteadyNowNs();
-    const bool unwatched =
-        board->screen_watch.Watch(asked_ns, std::chrono::nanoseconds(ScreenWatchTime).count());
-    if (unwatched) WaitForFreshScreen(asked_ns);
-    const std::string png =
-        board->screen.Read([&](const ScreenCopy& copy) { return copy.copies > 0 ? screen_png.PngOf(copy) : ""; });
-    if (png.empty()) return SetPlainText(response, 503, page_texts::NoScreenYet);
-    response.set_content(png, "image/png");
+    const bool unwatched = board->screen_watch.Watch(asked_ns, std::chrono::nanoseconds(ScreenWatchTime).count());
+    if (!unwatched || !Acquiring(FactsFor(Figures(), false))) return false;
+    std::lock_guard lock(mutex);
+    if (stopping) return false;
+    MHD_suspend_connection(connection);
+    waits.push_back({connection, asked_ns, Clock::now() + FreshScreenWait});
+    wake.notify_one();
+    return true;
   }
 
-  void ServeFile(const httplib::Request& request, httplib::Response& response) const {
-    const auto file = ReadStationFile(folder, request.matches[1].str());
-    if (!file) return SetPlainText(response, 404, page_texts::NotFound);
-    response.set_content(file->bytes, std::string(file->content_type));
+  Link* LinkOf(MHD_Connection* connection) {
+    const MHD_ConnectionInfo* info = MHD_get_connection_info(connection, MHD_CONNECTION_INFO_SOCKET_CONTEXT);
+    return info != nullptr ? static_cast<Link*>(info->socket_context) : nullptr;
   }
 
-  void Route() {
-    http.new_task_queue = [] { return new httplib::ThreadPool(Workers); };
-    // Without the library's SO_REUSEPORT a port in use is refused, not shared with
-    // whoever holds it.
-    http.set_socket_options([](socket_t sock) {
-      const int yes = 1;
-      setsockopt(sock, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
-    });
-    // The head and the body go out in two writes: without this the second waits for the
-    // client's delayed acknowledgement of the first on a kept connection.
-    http.set_tcp_nodelay(true);
-    // A connection left open holds a worker, and the end of the serving, this long.
-    http.set_keep_alive_timeout(1);
-    http.set_read_timeout(2);
-    http.set_default_headers({{"Cache-Control", "no-store"}, {"X-Content-Type-Options", "nosniff"}});
-    http.set_payload_max_length(64 * 1024);
-    // HEAD is GET without the body, as every server must take it.
-    http.set_pre_routing_handler([](const httplib::Request& request, httplib::Response& response) {
-      if (request.method == "GET" || request.method == "HEAD") return httplib::Server::HandlerResponse::Unhandled;
-      response.set_header("Allow", "GET, HEAD");
-      SetPlainText(response, 405, page_texts::MethodNotAllowed);
-      return httplib::Server::HandlerResponse::Handled;
-    });
-    http.Get("/", [this](const httplib::Request&, httplib::Response& response) { ServePage(response); });
-    http.Get("/status.json", [this](const httplib::Request&, httplib::Response& response) { ServeStatus(response); });
-    http.Get("/screen.png", [this](const httplib::Request&, httplib::Response& response) { ServeScreen(response); });
-    http.Get("/files/(.*)", [this](const httplib::Request& request, httplib::Response& response) {
-      ServeFile(request, response);
-    });
-    http.set_error_handler([](const httplib::Request&, httplib::Response& response) {
-      if (response.status == 404 && response.body.empty()) SetPlainText(response, 404, page_texts::NotFound);
-    });
+  void ReplyBy(Link* link, Clock::duration time) {
+    std::lock_guard lock(mutex);
+    if (link != nullptr) link->deadline = Clock::now() + time;
+  }
+
+  MHD_Result Request(MHD_Connection* connection, std::string_view method, std::string_view path, void** context) {
+    Reply reply;
+    const bool get = method == "GET" || method == "HEAD";
+    if (*context == nullptr) ReplyBy(LinkOf(connection), ReplyTime);
+    if (!get) {
+      reply = PlainText(405, page_texts::MethodNotAllowed);
+    } else {
+      if (path == "/screen.png" && *context == nullptr) {
+        *context = &WaitedForScreen;
+        if (HoldForFreshScreen(connection)) return MHD_YES;
+      }
+      reply = Answer(path);
+    }
+    MHD_Response* response =
+        MHD_create_response_from_buffer(reply.body.size(), reply.body.data(), MHD_RESPMEM_MUST_COPY);
+    if (response == nullptr) return MHD_NO;
+    MHD_add_response_header(response, "Content-Type", reply.content_type.c_str());
+    MHD_add_response_header(response, "Cache-Control", "no-store");
+    MHD_add_response_header(response, "X-Content-Type-Options", "nosniff");
+    if (!get) MHD_add_response_header(response, "Allow", "GET, HEAD");
+    const MHD_Result queued = MHD_queue_response(connection, reply.status, response);
+    MHD_destroy_response(response);
+    return queued;
+  }
+
+  void Opened(MHD_Connection* connection, void** socket_context) {
+    const MHD_ConnectionInfo* info = MHD_get_connection_info(connection, MHD_CONNECTION_INFO_CONNECTION_FD);
+    std::lock_guard lock(mutex);
+    links.push_back({info != nullptr ? info->connect_fd : MHD_INVALID_SOCKET, Clock::now() + RequestTime});
+    *socket_context = &links.back();
+  }
+
+  // Called before the library closes the socket, so the watch never touches a number
+  // the system has given to another file.
+  void Closed(void* socket_context) {
+    std::lock_guard lock(mutex);
+    links.remove_if([&](const Link& link) { return &link == socket_context; });
+  }
+
+  // Cuts off the connections past their time and resumes the screen's waits once the
+  // loop has copied the screen (or given up on it). shutdown() leaves the socket to the
+  // library, which sees it end and closes it.
+  void Watch() {
+    std::unique_lock lock(mutex);
+    while (!stopping) {
+      wake.wait_for(lock, waits.empty() ? std::chrono::duration_cast<Clock::duration>(WatchInterval) : ScreenPoll);
+      const auto now = Clock::now();
+      for (Link& link : links)
+        if (link.fd != MHD_INVALID_SOCKET && now >= link.deadline) {
+          shutdown(link.fd, SHUT_RDWR);
+          link.fd = MHD_INVALID_SOCKET;
+        }
+      const std::int64_t copied_ns = board->screen_watch.UpToDateAt();
+      std::erase_if(waits, [&](const ScreenWait& wait) {
+        if (stopping || (copied_ns < wait.asked_ns && now < wait.give_up)) return false;
+        MHD_resume_connection(wait.connection);
+        return true;
+      });
+    }
+  }
+
+  void Stop() {
+    {
+      std::lock_guard lock(mutex);
+      if (daemon == nullptr) return;
+      stopping = true;
+      for (const ScreenWait& wait : waits) MHD_resume_connection(wait.connection);
+      waits.clear();
+    }
+    wake.notify_one();
+    watch.join();
+    // Closes every connection, whatever it holds, and the listening socket.
+    MHD_stop_daemon(daemon);
+    daemon = nullptr;
   }
 };
 
-StatusServer::StatusServer(std::shared_ptr<SnapshotBoard> board, std::filesystem::path station_folder)
+StatusServer::StatusServer(std::shared_ptr<SnapshotBoard> board, std::filesystem::path station_folder,
+                           DayFileReader read_day_file)
     : serving_(std::make_unique<Serving>()) {
   serving_->board = std::move(board);
   serving_->folder = std::move(station_folder);
-  serving_->Route();
+  serving_->read_day_file = std::move(read_day_file);
 }
 
 StatusServer::~StatusServer() { Stop(); }
 
 std::optional<int> StatusServer::Start(const ListenAddress& address, std::string& error) {
   Serving& s = *serving_;
+  int port = 0;
   errno = 0;
-  const int port = address.port == 0 ? s.http.bind_to_any_port(address.host)
-                                     : (s.http.bind_to_port(address.host, address.port) ? address.port : -1);
-  if (port < 0) {
+  const int sock = ListeningSocket(address, port);
+  if (sock < 0) {
     const int cause = errno;
     error = "cannot listen on " + PageUrl(address) + (cause != 0 ? std::string(": ") + std::strerror(cause) : "");
     return std::nullopt;
   }
-  {
-    const StationSignalsBlocked blocked;
-    s.thread = std::thread([&s] {
-      s.http.listen_after_bind();
-      s.listening_ended = true;
-    });
+  const MHD_AccessHandlerCallback on_request = [](void* cls, MHD_Connection* connection, const char* url,
+                                                  const char* method, const char*, const char*,
+                                                  std::size_t* upload_size, void** context) {
+    *upload_size = 0;  // a body, which nothing here takes, is dropped
+    return static_cast<Serving*>(cls)->Request(connection, method, url, context);
+  };
+  const MHD_NotifyConnectionCallback on_connection = [](void* cls, MHD_Connection* connection,
+                                                        void** socket_context, MHD_ConnectionNotificationCode code) {
+    if (code == MHD_CONNECTION_NOTIFY_STARTED)
+      static_cast<Serving*>(cls)->Opened(connection, socket_context);
+    else
+      static_cast<Serving*>(cls)->Closed(*socket_context);
+  };
+  // The next request on a kept connection has its own time.
+  const MHD_RequestCompletedCallback on_completed = [](void* cls, MHD_Connection* connection, void**,
+                                                       MHD_RequestTerminationCode) {
+    auto* serving = static_cast<Serving*>(cls);
+    serving->ReplyBy(serving->LinkOf(connection), RequestTime);
+  };
+  const StationSignalsBlocked blocked;
+  s.daemon = MHD_start_daemon(
+      MHD_USE_INTERNAL_POLLING_THREAD | MHD_USE_EPOLL | MHD_ALLOW_SUSPEND_RESUME, 0, nullptr, nullptr, on_request,
+      &s, MHD_OPTION_LISTEN_SOCKET, static_cast<MHD_socket>(sock), MHD_OPTION_CONNECTION_TIMEOUT, IdleSeconds,
+      MHD_OPTION_PER_IP_CONNECTION_LIMIT, ConnectionsPerAddress, MHD_OPTION_CONNECTION_LIMIT, Connections,
+      MHD_OPTION_CONNECTION_MEMORY_LIMIT, static_cast<std::size_t>(64 * 1024), MHD_OPTION_NOTIFY_CONNECTION,
+      on_connection, &s, MHD_OPTION_NOTIFY_COMPLETED, on_completed, &s, MHD_OPTION_UNESCAPE_CALLBACK, KeepEscapes,
+      nullptr, MHD_OPTION_END);
+  if (s.daemon == nullptr) {
+    close(sock);
+    error = "cannot serve on " + PageUrl(address);
+    return std::nullopt;
   }
-  // Stop must find it listening, or it would stop nothing.
-  while (!s.http.is_running() && !s.listening_ended) std::this_thread::sleep_for(1ms);
+  s.watch = std::thread([&s] { s.Watch(); });
   return port;
 }
 
-void StatusServer::Stop() {
-  Serving& s = *serving_;
-  if (!s.thread.joinable()) return;
-  s.stopping = true;
-  s.http.stop();
-  s.thread.join();
-}
+void StatusServer::Stop() { serving_->Stop(); }
 
 }  // namespace quarne

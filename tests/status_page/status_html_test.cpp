@@ -27,7 +27,7 @@ StationSnapshot Acquiring() {
   return s;
 }
 
-PageFacts FreshFacts() { return PageFacts{2.0, 4'100'000'000u, {}}; }
+PageFacts FreshFacts() { return PageFacts{2.0, 4'100'000'000u, {}, {}, {}}; }
 
 TEST(StatusHtml, TheHoursOfTheDayWithTheRunningOneMarked) {
   const std::string page = StatusHtml(Acquiring(), FreshFacts());

@@ -41,7 +41,7 @@ StationSnapshot FilledSnapshot() {
   return s;
 }
 
-PageFacts Fresh() { return PageFacts{1.5, 18'446'744'073'709'551'615u, {}}; }
+PageFacts Fresh() { return PageFacts{1.5, 18'446'744'073'709'551'615u, {}, {}, {}}; }
 
 TEST(StatusJson, EveryFieldAsTheSnapshotHoldsIt) {
   const auto members = JsonMembers(StatusJson(FilledSnapshot(), Fresh()));

@@ -19,6 +19,7 @@
 #include <thread>
 #include <vector>
 
+#include "files/day_file.h"
 #include "machine/graphics.h"
 #include "status_page/json_members.h"
 #include "status_page/png_pixels.h"
@@ -100,7 +101,7 @@ class StatusServerTest : public ::testing::Test {
   TempFolder folder;
   TempFolder outside;
   std::shared_ptr<SnapshotBoard> board = std::make_shared<SnapshotBoard>();
-  StatusServer server{board, folder.path()};
+  StatusServer server{board, folder.path(), DayCountsFrom};
 };
 
 TEST_F(StatusServerTest, StatusJsonIsTheBoardsFiguresAndTheFoldersSpace) {
@@ -150,7 +151,14 @@ TEST_F(StatusServerTest, EachRequestGetsItsStatusAndTypeAndNoOtherFileIsEverServ
       {"GET", "/index.html", 404, ""},
       {"GET", "/status.json/", 404, ""},
       {"GET", "/files", 404, ""},
-      {"GET", "/files/", 404, "text/plain"},
+      {"GET", "/files/", 200, "text/html; charset=utf-8"},
+      {"GET", "/metrics", 200, "text/plain; version=0.0.4; charset=utf-8"},
+      {"GET", "/days.json", 200, "application/json"},
+      {"GET", "/day/22122026", 200, "text/html; charset=utf-8"},
+      {"GET", "/day/23122026", 404, "text/plain"},
+      {"GET", "/day/03012026", 404, ""},
+      {"GET", "/day/../QNC.CFG", 404, ""},
+      {"GET", "/day/22122026.sta", 404, ""},
       {"GET", "/files/23122026.sta", 404, "text/plain"},
       {"GET", "/files/QNC.CFG", 404, ""},
       {"GET", "/files/sauve", 404, ""},
