@@ -7,6 +7,7 @@
 #include <optional>
 #include <utility>
 
+#include "control/network_reports.h"
 #include "machine/backend.h"
 #include "machine/clock.h"
 #include "machine/graphics.h"
@@ -96,6 +97,7 @@ void FillFigures(const Publication& p, const StationState& state, BlockEndTime n
   s.signal = !(state.FluxText == "0" && state.Midrange == 0);
   s.raw_recording = state.RawRecording;
   s.last_echo_s = p.last_echo_s;
+  s.record_problem = StationRecordProblemText();
 }
 
 void Extend(std::optional<SurfaceArea>& area, const SurfaceArea& more) {

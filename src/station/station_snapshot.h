@@ -37,6 +37,7 @@ struct StationSnapshot {
   bool signal = false;                     // the last block had pulses
   bool raw_recording = false;
   std::optional<std::int64_t> last_echo_s;  // the station's clock; none since start
+  ShortText record_problem;                 // what STATION.INI lacks to read whole; empty: nothing
 };
 
 struct ScreenCopy {
