@@ -1,7 +1,8 @@
 // STATION.INI as the station reads it at every start: outside input that ends up in
 // file names, an FTP login and the upload file. Whatever the bytes, the outcome is a
-// record whose values keep every rule, or one line of plain text saying why not; and
-// the upload file made from any such record is plain ASCII in CR LF lines.
+// record whose values keep every rule, with one line of plain text when a line was
+// refused (and then no account); and the upload file made from any such record is
+// plain ASCII in CR LF lines.
 
 #include <cmath>
 #include <string>
@@ -64,10 +65,12 @@ void CheckUploadFile(const StationRecord& record) {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   fuzz::RunReader({}, [&] {
     const StationRecordText text = ParseStationRecord(fuzz::BytesOf(data, size), StationRecordFileName);
-    fuzz::Check(text.record.has_value() == text.error.empty());
-    if (!text.record) {
+    fuzz::Check(text.record.has_value());
+    if (!text.error.empty()) {
       fuzz::Check(text.error.rfind("STATION.INI", 0) == 0 && IsPlainText(text.error));
-      return;
+      // Beside a problem, the lines that read, and never a part of an account.
+      fuzz::Check(!text.record->ftp.Configured() && text.record->ftp.user.empty() &&
+                  text.record->ftp.password.empty() && text.record->ftp.folder.empty());
     }
     CheckRecord(*text.record);
     CheckUploadFile(*text.record);

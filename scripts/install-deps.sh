@@ -6,7 +6,9 @@ set -euo pipefail
 packages=(
   build-essential cmake pkg-config
   libsdl2-dev libpng-dev zlib1g-dev libjpeg62-turbo-dev libcurl4-openssl-dev
-  libsystemd-dev libcpp-httplib-dev
+  # The status page's server (libmicrohttpd: one thread for every client, however slow);
+  # cpp-httplib stays as the tests' and benchmarks' client.
+  libsystemd-dev libmicrohttpd-dev libcpp-httplib-dev
   # The SDR receiver: devices through SoapySDR, the filters and oscillators of liquid-dsp,
   # the SIMD dot products of VOLK, and the JSON of SigMF recordings' metadata.
   libsoapysdr-dev libliquid-dev libvolk2-dev nlohmann-json3-dev

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "control/snapshot_publication.h"
+#include "files/clock_change.h"
 #include "files/colorgramme.h"
 #include "files/colorgramme_files.h"
 #include "files/month_counts_file.h"
@@ -24,6 +25,8 @@ namespace {
 
 struct NetworkStation {
   std::optional<StationRecord> record;
+  std::string problem;
+  bool observer_missing_told = false;
   std::unique_ptr<ReportUploader> uploader;
 };
 
@@ -62,18 +65,37 @@ std::vector<UploadFile> RebuildMonth(const StationRecord& record, const ReportMo
 
 }  // namespace
 
-bool StartNetworkReports() {
+RecordAtStart StartNetworkReports() {
   NetworkStation& network = Network();
   StationRecordReading reading = ReadStationRecord();
-  if (reading.missing) return false;
-  if (!reading.record) {
-    Tell(reading.error + "; the station counts without its record");
-    return false;
-  }
+  if (reading.missing) return {};
   network.record = std::move(reading.record);
+  network.problem = std::move(reading.error);
+  if (!network.problem.empty()) return {false, network.problem};
   if (network.record->ftp.Configured())
     network.uploader = std::make_unique<ReportUploader>(network.record->ftp);
-  return network.record->utc.value_or(false);
+  return {network.record->utc.value_or(false), {}};
+}
+
+void TellRecordProblem(ClockZone zone, bool by_option) {
+  const std::string& problem = Network().problem;
+  if (problem.empty()) return;
+  const std::string clock = by_option                     ? "counts in UT, as --utc says,"
+                            : zone == ClockZone::Universal ? "keeps counting in UT, as " + std::string(ClockFileName) + " says,"
+                                                           : "keeps counting in local time";
+  Tell(problem + "; until " + std::string(StationRecordFileName) + " is mended the station " + clock +
+       " and uploads nothing");
+}
+
+const std::string& StationRecordProblem() { return Network().problem; }
+
+ShortText StationRecordProblemText() {
+  const std::string& problem = Network().problem;
+  if (problem.size() <= ShortText::Capacity) return ShortText(problem);
+  constexpr std::string_view Cut = "...";
+  ShortText text(std::string_view(problem).substr(0, ShortText::Capacity - Cut.size()));
+  text.Append(Cut);
+  return text;
 }
 
 bool RecordAsksEchoLog() {
@@ -89,6 +111,15 @@ const StationRecord* NetworkStationRecord() {
 void RebuildNetworkReports(const StationState& state) {
   NetworkStation& network = Network();
   if (!network.record) return;
+  // The files are named after the observer: without one there are none to write.
+  if (network.record->observer.empty()) {
+    if (!network.observer_missing_told)
+      Tell(std::string(StationRecordFileName) +
+           " names no observer, so the files for the network are not written (add observer = CODE, the station's "
+           "code at the network)");
+    network.observer_missing_told = true;
+    return;
+  }
   std::vector<UploadFile> upload;
   for (const ReportMonth& month : MonthsAfterWriting(state))
     for (UploadFile& file : RebuildMonth(*network.record, month)) upload.push_back(std::move(file));

@@ -17,6 +17,8 @@
 #include "control/start_answers.h"
 #include "control/status_page_start.h"
 #include "control/unattended.h"
+#include "files/clock_change.h"
+#include "files/station_record_file.h"
 #include "station/station_state.h"
 #include "boxes/audio_capture.h"
 #include "boxes/sdr_capture.h"
@@ -117,6 +119,13 @@ bool SettleStartAnswers(const ProgramOptions& options) {
   return true;
 }
 
+// The command line's --utc holds whatever the station record says. A record that does
+// not read whole never changes the clock: a change would set the running day aside.
+ClockZone CountingClock(bool utc_option, const RecordAtStart& record) {
+  if (utc_option || record.asks_utc) return ClockZone::Universal;
+  return record.problem.empty() ? ClockZone::Local : RecordedClockZone();
+}
+
 int StopBeforeStartUp(int exit_status) {
   Backend().Shutdown();
   CloseTrace();
@@ -151,9 +160,14 @@ int RunProgram(int argc, char** argv) {
   if (!InstallSerialBackends(*options)) return StopBeforeStartUp(UsageExitStatus);
   if (options->per_read_samples) SetSampleReads(SampleReads::OneByOne);
   InstallOrderlyEndSignals();
-  // The command line's --utc holds whatever the station record says.
-  const bool record_asks_utc = StartNetworkReports();
-  if (options->utc || record_asks_utc) SetClockZone(ClockZone::Universal);
+  const RecordAtStart record = StartNetworkReports();
+  if (!record.problem.empty() && options->unattended) {
+    PrintProblem(record.problem + "; the station does not start unattended on a record it cannot read: mend " +
+                 std::string(StationRecordFileName) + ", then start it again");
+    return StopBeforeStartUp(ConfigExitStatus);
+  }
+  SetClockZone(CountingClock(options->utc, record));
+  TellRecordProblem(CurrentClockZone(), options->utc);
   StartEchoLog(options->echo_log || RecordAsksEchoLog());
   if (!SettleStartAnswers(*options)) return StopBeforeStartUp(ConfigExitStatus);
   if (options->http) StartStatusPage(*options->http);

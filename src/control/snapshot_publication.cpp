@@ -9,6 +9,7 @@
 #include <optional>
 #include <utility>
 
+#include "control/network_reports.h"
 #include "machine/backend.h"
 #include "machine/clock.h"
 #include "machine/graphics.h"
@@ -120,6 +121,7 @@ void FillFigures(const Publication& p, const StationState& state, BlockEndTime n
   s.last_upload = p.last_upload;
   s.last_upload_sent = p.last_upload_sent;
   s.last_upload_s = p.last_upload_s;
+  s.record_problem = StationRecordProblemText();
 }
 
 void Extend(std::optional<SurfaceArea>& area, const SurfaceArea& more) {

@@ -50,10 +50,6 @@ void Write(const std::string& text) {
   std::fflush(stderr);
 }
 
-std::string Counted(long count, std::string_view one, std::string_view many) {
-  return std::to_string(count) + " " + std::string(count == 1 ? one : many);
-}
-
 std::string WholeCount(double count) {
   char digits[64];
   std::snprintf(digits, sizeof digits, "%.0f", count);
@@ -129,6 +125,10 @@ void StartStationLog(const StationLogSettings& settings) {
   Log() = LogState{};
   Log().active = true;
   Log().settings = settings;
+}
+
+std::string Counted(long count, std::string_view one, std::string_view many) {
+  return std::to_string(count) + " " + std::string(count == 1 ? one : many);
 }
 
 std::string PortWithSource(std::string_view port_name) {

@@ -42,6 +42,9 @@ void LogBlockEnd(const StationState& state, BlockSeen seen);
 void LogFileError(int code, std::string_view file);
 void LogEnd(const StationState& state, bool asked_from_outside);
 
+// "1 echo", "2 echoes": `count` with the word that agrees with it.
+std::string Counted(long count, std::string_view one, std::string_view many);
+
 // What COM port `port_name` reaches, as the log names it ("COM1 on sim:seed=3").
 std::string PortWithSource(std::string_view port_name);
 

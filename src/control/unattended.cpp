@@ -109,7 +109,7 @@ void NoteHourCounted(const StationState& state) {
   if (!RunsUnattended()) return;
   LogHourCounted(state);
   NotifyStatus(CountingStatus(state) + "; hour " + std::to_string(state.CurrentHour) + ": " +
-               std::to_string(state.EchoCount) + " echoes");
+               Counted(state.EchoCount, "echo", "echoes"));
 }
 
 void NoteShutDown(const StationState& state) {

@@ -382,6 +382,11 @@ Problem ValueBytesProblem(std::string_view key, std::string_view value) {
 
 // The problem of one line of the record, empty when it is taken (or is a comment).
 Problem TakeLine(Parse& parse, std::string_view line, int number) {
+  // Before the comment test: a file of lone CRs is one line, comment and all.
+  if (line.find('\r') != std::string_view::npos) {
+    return "a carriage return (CR) ends no line (save " + std::string(StationRecordFileName) +
+           " with LF or CR LF line ends)";
+  }
   const std::string_view content = Trimmed(line);
   if (content.empty() || content[0] == '#') return {};
   const std::size_t equals = content.find('=');
@@ -466,6 +471,9 @@ WholeFile ReadWholeFile(const std::string& path) {
   return file;
 }
 
+// An account is used whole or not at all: none of it stays beside a problem.
+void WithoutAccount(StationRecord& record) { record.ftp = FtpAccount{}; }
+
 bool OpenToOthers(mode_t mode) { return (mode & GroupAndOthers) != 0; }
 
 std::string FirstLineOf(std::string_view bytes) {
@@ -516,9 +524,11 @@ std::string PasswordFromEnvironment(const std::string& record_path, const Statio
   return problem.empty() ? problem : at + problem;
 }
 
-StationRecordReading Refused(std::string error) {
+StationRecordReading Refused(std::string error, std::optional<StationRecord> record = std::nullopt) {
   StationRecordReading reading;
   reading.error = std::move(error);
+  reading.record = std::move(record);
+  if (reading.record) WithoutAccount(*reading.record);
   return reading;
 }
 
@@ -539,14 +549,16 @@ StationRecordText ParseStationRecord(std::string_view bytes, std::string_view fi
     if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
     start = end + 1;
     ++number;
-    if (const Problem problem = TakeLine(parse, line, number); !problem.empty()) {
+    // A refused line is left out; the lines after it are still read.
+    if (const Problem problem = TakeLine(parse, line, number); !problem.empty() && text.error.empty())
       text.error = AtLine(file_name, number) + problem;
-      return text;
-    }
   }
-  text.error = WholeRecordProblem(parse);
-  if (!text.error.empty()) return text;
+  if (text.error.empty()) text.error = WholeRecordProblem(parse);
   text.record = std::move(parse.taken.record);
+  if (!text.error.empty()) {
+    WithoutAccount(*text.record);
+    return text;
+  }
   text.inline_password = parse.taken.inline_password;
   text.password_file = std::move(parse.taken.password_file);
   text.password_file_line = LineOf(parse, "ftp_password_file");
@@ -563,15 +575,16 @@ StationRecordReading ReadStationRecord(const std::string& path) {
   }
   if (!file.error.empty()) return Refused(path + " " + file.error);
   StationRecordText text = ParseStationRecord(file.bytes, path);
-  if (!text.record) return Refused(text.error);
+  if (!text.error.empty()) return Refused(text.error, std::move(text.record));
   if (text.inline_password && OpenToOthers(file.mode)) {
-    return Refused(path + " holds ftp_password but may be read or written by group or others: run chmod 600 " + path);
+    return Refused(path + " holds ftp_password but may be read or written by group or others: run chmod 600 " + path,
+                   std::move(text.record));
   }
   FtpAccount& ftp = text.record->ftp;
   if (ftp.Configured() && !text.inline_password) {
     const std::string problem = text.password_file.empty() ? PasswordFromEnvironment(path, text, ftp.password)
                                                            : ReadPasswordFile(path, text, ftp.password);
-    if (!problem.empty()) return Refused(problem);
+    if (!problem.empty()) return Refused(problem, std::move(text.record));
   }
   StationRecordReading reading;
   reading.record = std::move(text.record);

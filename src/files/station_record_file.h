@@ -31,6 +31,8 @@
 // QUARNE_FTP_PASSWORD; no password at all is refused. A record holding ftp_password,
 // and a password file, must be closed to group and others (chmod 600). No message
 // ever holds the password: the ftp_password line's errors quote nothing of it.
+// A refused line is left out and the others are still read; the first problem is the
+// one named. A record with a problem never keeps its upload account, not even a part.
 
 #include <optional>
 #include <string>
@@ -44,11 +46,13 @@ inline constexpr std::string_view StationRecordFileName = "STATION.INI";
 inline constexpr std::string_view FtpPasswordVariable = "QUARNE_FTP_PASSWORD";
 inline constexpr std::size_t ObserverCodeMostCharacters = 40;
 
-// Exactly one of: a record, an error, or missing (no file: the station runs as
-// without a record, and that is no error).
+// Missing (no file: the station runs as without a record, and that is no error), or
+// what the file holds: a record that reads whole, without an error; or an error, with
+// the lines that read beside it (none when the file itself could not be read) and
+// never an upload account.
 struct StationRecordReading {
   std::optional<StationRecord> record;
-  std::string error;  // one line
+  std::string error;  // one line naming the file, the line and what to write instead
   bool missing = false;
 };
 
@@ -56,10 +60,11 @@ struct StationRecordReading {
 StationRecordReading ReadStationRecord(const std::string& path = std::string(StationRecordFileName));
 
 // What the bytes of a record say, before any file beside it or the environment is
-// looked at: the account's password is only the inline one here.
+// looked at: the account's password is only the inline one here. The record is always
+// there: with an error, it holds the lines that read and no account.
 struct StationRecordText {
   std::optional<StationRecord> record;
-  std::string error;               // one line, `file_name` first
+  std::string error;               // one line, `file_name` first; empty: the bytes read whole
   bool inline_password = false;    // ftp_password was written
   std::string password_file;       // ftp_password_file as written; empty when not
   int password_file_line = 0;      // the lines of those keys, for the errors found later

@@ -42,6 +42,7 @@ struct StationSnapshot {
   ShortText last_upload;                    // the upload's last line; empty before any
   bool last_upload_sent = false;
   std::optional<std::int64_t> last_upload_s;  // the station's clock
+  ShortText record_problem;                 // what STATION.INI lacks to read whole; empty: nothing
 };
 
 struct ScreenCopy {

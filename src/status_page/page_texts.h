@@ -43,6 +43,8 @@ constexpr std::string_view WaitingForFirstBlock =
     "The station has not ended its first block yet: it may be calibrating or asking for its port.";
 constexpr std::string_view NotAcquiringBefore = "No block for ";
 constexpr std::string_view NotAcquiringAfter = " s: the station is paused, calibrating or asking for its port.";
+constexpr std::string_view RecordProblem =
+    "STATION.INI needs mending: until then the station keeps its clock and uploads nothing. ";
 constexpr std::string_view RefreshNote = "This page refreshes itself every 10 seconds.";
 
 constexpr std::string_view UploadLabel = "Last upload";

@@ -45,6 +45,12 @@ std::string StateWarning(const StationSnapshot& s, const PageFacts& facts) {
          HtmlText(texts::NotAcquiringAfter) + "</p>";
 }
 
+std::string RecordWarning(const StationSnapshot& s) {
+  if (s.record_problem.empty()) return "";
+  return "<p class=\"warning\" id=\"record\">" + HtmlText(texts::RecordProblem) + HtmlText(s.record_problem.view()) +
+         "</p>\n";
+}
+
 std::string SignalHtml(const StationSnapshot& s) {
   return s.signal ? "<span class=\"ok\">" + HtmlText(texts::SignalOk) + "</span>"
                   : "<span class=\"lost\">" + HtmlText(texts::SignalLost) + "</span>";
@@ -164,7 +170,7 @@ std::string MonthPicture(const StationSnapshot& s, const PageFacts& facts) {
 
 std::string StatusHtml(const StationSnapshot& s, const PageFacts& facts) {
   std::string page = Head(s) + "<header><h1>" + HtmlText(texts::Title) + "</h1>" + ClockLine(s) + "</header>\n" +
-                     StateWarning(s, facts);
+                     StateWarning(s, facts) + RecordWarning(s);
   if (s.published > 0)
     page += RunningHourSection(s) + DaySection(s) + EchoTable(facts.last_echoes, texts::LastEchoesHeading, "echoes");
   page += HealthSection(s, facts);

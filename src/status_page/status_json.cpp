@@ -87,6 +87,7 @@ std::string StatusJson(const StationSnapshot& s, const PageFacts& facts) {
   json.Raw("disk_free_bytes", facts.disk_free_bytes ? std::to_string(*facts.disk_free_bytes) : "null");
   json.Text("day_file", Known<std::string_view>(known, s.day_file.view()));
   json.Text("monthly_report", Known<std::string_view>(known, s.monthly_report.view()));
+  json.Text("record_problem", s.record_problem.empty() ? std::nullopt : std::optional(s.record_problem.view()));
   return json.Finish();
 }
 

@@ -123,7 +123,7 @@ std::vector<std::string> ReportUploader::Shared::Unsent(const std::vector<std::s
 
 void ReportUploader::Shared::Report(const std::string& line) {
   if (reports.size() == KeptReports) reports.erase(reports.begin());
-  reports.push_back(WithoutSecret(line, account.password));
+  reports.push_back(line);
 }
 
 ReportUploader::ReportUploader(FtpAccount account, UploadLimits limits)

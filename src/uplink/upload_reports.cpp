@@ -5,18 +5,6 @@ namespace quarne {
 namespace {
 
 constexpr int FtpPort = 21;
-constexpr std::size_t MaskLength = 3;
-
-// A mask made of a character the secret lacks cannot rebuild it, so masking ends.
-std::string MaskFor(std::string_view secret) {
-  for (char c : std::string_view("*#~-.x")) {
-    if (secret.find(c) == std::string_view::npos) return std::string(MaskLength, c);
-  }
-  for (char c = '!'; c <= '~'; ++c) {
-    if (secret.find(c) == std::string_view::npos) return std::string(MaskLength, c);
-  }
-  return "";
-}
 
 std::string Joined(const std::vector<std::string>& names) {
   std::string joined;
@@ -49,15 +37,6 @@ std::string FailedLine(std::string_view server, std::string_view name, std::stri
 
 std::string StoppedLine(std::string_view server, const std::vector<std::string>& names) {
   return "upload to " + std::string(server) + " stopped at the end: " + Joined(names) + " not sent";
-}
-
-std::string WithoutSecret(std::string line, std::string_view secret) {
-  if (secret.empty()) return line;
-  const std::string mask = MaskFor(secret);
-  for (std::size_t at = line.find(secret); at != std::string::npos; at = line.find(secret)) {
-    line.replace(at, secret.size(), mask);
-  }
-  return line;
 }
 
 }  // namespace quarne

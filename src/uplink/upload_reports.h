@@ -1,5 +1,6 @@
 #pragma once
-// The lines the uploader leaves for the station's log, one per outcome.
+// The lines the uploader leaves for the station's log, one per outcome. None is ever
+// made with the password, which reaches libcurl only through its options.
 
 #include <string>
 #include <string_view>
@@ -19,9 +20,5 @@ std::string FailedLine(std::string_view server, std::string_view name, std::stri
                        bool ending);
 // The files the end of the station left unsent.
 std::string StoppedLine(std::string_view server, const std::vector<std::string>& names);
-
-// `line` with every occurrence of `secret` masked, including those the masking itself
-// could join; an empty secret hides nothing.
-std::string WithoutSecret(std::string line, std::string_view secret);
 
 }  // namespace quarne

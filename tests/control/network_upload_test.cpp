@@ -9,6 +9,7 @@
 
 #include <chrono>
 #include <filesystem>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -32,9 +33,9 @@ class NetworkUpload : public ::testing::Test {
     WriteFile(folder_ / "sauve", "");
   }
 
-  void WriteRecord(int port) {
+  void WriteRecord(int port, const std::string& password = Password) {
     WriteFile(folder_ / "STATION.INI", "observer = Test_1\nftp_host = 127.0.0.1:" + std::to_string(port) +
-                                           "\nftp_user = meteor\nftp_password = " + Password +
+                                           "\nftp_user = meteor\nftp_password = " + password +
                                            "\nftp_folder = station/reports\n");
     chmod((folder_ / "STATION.INI").c_str(), 0600);
   }
@@ -90,18 +91,40 @@ TEST_F(NetworkUpload, AServerThatNeverAnswersLeavesTheStationCountingAndEndingIn
   EXPECT_EQ(ReadFile(folder_ / "trace").find(Password), std::string::npos);
 }
 
+// The password goes to the server and nowhere else; the lines are the same whatever it
+// is, even a piece of their own words.
 TEST_F(NetworkUpload, ARefusedLoginIsOneLinePerRoundAndThePasswordShowsNowhere) {
-  testing::FtpServerOptions options;
-  options.refuse_logins = true;
-  testing::FtpTestServer server(options);
-  WriteRecord(server.port());
-  const testing::ProgramRun run = Run();
-  ASSERT_EQ(run.exit_status, 0) << run.err;
-  EXPECT_NE(run.err.find("failed"), std::string::npos) << run.err;
-  EXPECT_EQ(run.err.find(Password), std::string::npos) << run.err;
-  EXPECT_EQ(ReadFile(folder_ / "trace").find(Password), std::string::npos);
-  EXPECT_GE(server.LogCount("login-failed meteor"), 1u);
-  EXPECT_TRUE(std::filesystem::exists(folder_ / "Test_1_022003rmob.TXT")) << "the files are kept at home";
+  for (const std::string password : {"x", "the", "e", Password.c_str()}) {
+    SCOPED_TRACE(password);
+    testing::FtpServerOptions options;
+    options.password = password;
+    options.refuse_logins = true;
+    testing::FtpTestServer server(options);
+    WriteRecord(server.port(), password);
+    const testing::ProgramRun run = Run();
+    ASSERT_EQ(run.exit_status, 0) << run.err;
+    const std::string server_name = "127.0.0.1:" + std::to_string(server.port());
+    const std::string failed = "quarne: upload to " + server_name + " failed: Access denied: 530";
+    std::istringstream lines(run.err);
+    int failures = 0;
+    for (std::string line; std::getline(lines, line);) {
+      if (line == failed + "; next try at the next hour") {
+        ++failures;
+      } else {
+        EXPECT_TRUE(line == failed + "; not sent before the end" || line.starts_with("quarne: upload to " + server_name + " stopped at the end: "))
+            << line;
+      }
+    }
+    EXPECT_GE(failures, 1) << run.err;
+    EXPECT_GE(server.LogCount("login-failed meteor"), 1u);
+    EXPECT_TRUE(std::filesystem::exists(folder_ / "Test_1_022003rmob.TXT")) << "the files are kept at home";
+    if (password != Password) continue;
+    EXPECT_EQ(run.err.find(password), std::string::npos) << run.err;
+    for (const auto& entry : std::filesystem::directory_iterator(folder_.path())) {
+      if (entry.path().filename() == "STATION.INI") continue;
+      EXPECT_EQ(ReadFile(entry.path()).find(password), std::string::npos) << entry.path();
+    }
+  }
 }
 
 }  // namespace

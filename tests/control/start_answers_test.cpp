@@ -138,11 +138,11 @@ TEST(UnansweredUnattendedStart, ARefusedRecordAnswersNothing) {
   const ProgramRun run = RunQuarne({"--headless", "--unattended", "--com", "1=sim", "--script", "script.txt"},
                                    (station / "QNC.CFG").parent_path());
   EXPECT_EQ(run.exit_status, 78);
-  const std::vector<std::string> lines = {
-      "quarne: STATION.INI line 2: port \"9\" is not a COM port from 1 to 4 (write port = 1 for COM1); the station "
-      "counts without its record",
-      "quarne: QNC.CFG still asks for " + Both};
-  EXPECT_EQ(run.err, lines[0] + "\n" + lines[1] + "\n");
+  // The record's line comes first: the answers may be the very lines to mend.
+  EXPECT_EQ(run.err,
+            "quarne: STATION.INI line 2: port \"9\" is not a COM port from 1 to 4 (write port = 1 for COM1); the "
+            "station does not start unattended on a record it cannot read: mend STATION.INI, then start it again\n");
+  EXPECT_EQ(station.Read("QNC.CFG"), "*\r\n");
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
 #include <regex>
 #include <sstream>
@@ -12,6 +13,7 @@
 #include <vector>
 
 #include "control/station_scenario.h"
+#include "support/notify_socket.h"
 
 namespace quarne::testing {
 namespace {
@@ -140,6 +142,27 @@ TEST(StationLog, AFileErrorIsLoggedBeforeTheStop) {
   EXPECT_TRUE(run.err.ends_with("2003-01-05 10:30:00 file error, the station stops: Runtime error 101: Disk write "
                                 "error: 05012003.sta\nRuntime error 101: Disk write error: 05012003.sta\n"))
       << run.err;
+}
+
+// The status line systemd shows counts as the log does: one echo, two echoes.
+TEST(StationLog, TheServiceStatusSaysOneEchoInTheSingular) {
+  Station station(ConfigText(Settings{}));
+  // Counting starts at 10:59:59, after the box's second of power-on: one block with
+  // an echo, then blocks without one past 11:00.
+  std::string bytes = EchoEveryBlockBytes();
+  for (int i = 0; i < 40 * 255 * 100; ++i) bytes += HalfEdgeBytes();
+  station.Write("script.txt", "2.5 close\n");
+  const std::string box = station.Box("one.bin", bytes);
+  NotifySocket systemd(station / "");
+  const ProgramRun run = RunQuarne({"--headless", "--unattended", "--start", "2003-01-05T10:59:58", "--script",
+                                    "script.txt", "--com", "1=" + box},
+                                   station / "", {{"NOTIFY_SOCKET", systemd.path()}});
+  ASSERT_EQ(run.exit_status, 0) << run.err;
+  ASSERT_EQ(HourCount(station.Read("05012003.sta"), 10), "1") << run.err;
+  EXPECT_NE(run.err.find(" hour 10 of 2003-01-05: 1 echo\n"), std::string::npos) << run.err;
+  const std::vector<Notification> sent = systemd.Collect(std::chrono::milliseconds(200));
+  EXPECT_EQ(CountHolding(sent, "STATUS=counting on COM1 on " + box + "; hour 10: 1 echo"), 1)
+      << ::testing::PrintToString(sent.size());
 }
 
 TEST(StationLog, NoneWithSomeoneAtTheKeyboard) {

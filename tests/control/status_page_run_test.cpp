@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 #include <httplib.h>
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <chrono>
@@ -194,6 +195,47 @@ TEST(StatusPageRun, ThePageShowsTheStationsOwnCountsScreenAndHealthAndSigtermEnd
   for (int hour = 0; hour < 10; ++hour) EXPECT_EQ(written[hour], file[hour]) << hour;
   const std::string err = station.Err();
   EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
+}
+
+// The record's problem in the snapshot the loop publishes, as long as the run lasts;
+// neither the page nor its JSON ever holds the upload's password.
+TEST(StatusPageRun, ARecordProblemShowsOnThePageAndInTheJsonAndThePasswordNowhere) {
+  const std::string password = "pw-Kq7-unique";
+  const std::string account = "observer = Test_1\nftp_host = 127.0.0.1:9\nftp_user = u\nftp_password = " + password + "\n";
+  const struct {
+    std::string record;
+    std::string problem;  // as JSON; "null": none
+  } cases[] = {
+      {account + "remarks = caf\xC3\xA9\n",
+       R"x("STATION.INI line 5: the value of remarks holds a byte outside plain ASCII (write letters without accents)")x"},
+      {account, "null"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.problem);
+    TempFolder folder;
+    MakeStation(folder, "600 key Alt+T\n");
+    WriteFile(folder / "STATION.INI", c.record);
+    chmod((folder / "STATION.INI").c_str(), 0600);
+    StationProcess station({"--headless", "--com", "1=sim", "--http", "127.0.0.1:0", "--start", Start, "--script",
+                            "script.txt"},
+                           folder.path());
+    const int port = station.PagePort(60s);
+    ASSERT_GT(port, 0) << station.Err();
+    httplib::Client client("127.0.0.1", port);
+    std::map<std::string, std::string> status;
+    const auto give_up = std::chrono::steady_clock::now() + 60s;
+    while ((status = StatusOf(client))["published"] == "0" && std::chrono::steady_clock::now() < give_up)
+      std::this_thread::sleep_for(5ms);
+    EXPECT_EQ(status["record_problem"], c.problem);
+    const auto page = client.Get("/");
+    ASSERT_TRUE(page);
+    EXPECT_EQ(Has(page->body, "id=\"record\""), c.problem != "null");
+    EXPECT_FALSE(Has(page->body, password));
+    const auto json = client.Get("/status.json");
+    ASSERT_TRUE(json);
+    EXPECT_FALSE(Has(json->body, password));
+    EXPECT_EQ(station.Terminate(30s), 0) << station.Err();
+  }
 }
 
 std::map<std::string, std::string> FolderFiles(const std::filesystem::path& folder) {

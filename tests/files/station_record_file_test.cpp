@@ -46,10 +46,15 @@ class StationRecordFile : public ::testing::Test {
     chmod((folder / "STATION.INI").c_str(), mode);
     return ReadStationRecord("STATION.INI");
   }
+  // The problem of a record, which never leaves an upload account behind it.
   std::string ErrorOf(const std::string& bytes, mode_t mode = 0600) {
     const StationRecordReading reading = ReadRecord(bytes, mode);
-    EXPECT_FALSE(reading.record);
     EXPECT_FALSE(reading.missing);
+    if (reading.record) {
+      EXPECT_FALSE(reading.record->ftp.Configured());
+      EXPECT_EQ(reading.record->ftp.user, "");
+      EXPECT_EQ(reading.record->ftp.password, "");
+    }
     return reading.error;
   }
   StationRecord RecordOf(const std::string& bytes, mode_t mode = 0600) {
@@ -244,8 +249,6 @@ TEST_F(StationRecordFile, EachRefusedLineNamedWithWhatToWrite) {
       {"echolog = yes\n", "STATION.INI line 1: unknown key \"echolog\" (the keys are: " + keys + ")"},
       {"city = Ly\ton\n",
        "STATION.INI line 1: the value of city holds a tab or another control character (write plain text)"},
-      {"city = Ly\ron\n",
-       "STATION.INI line 1: the value of city holds a tab or another control character (write plain text)"},
       {"city = Vienne\ncountry = Fran\xC3\xA7" "e\n",
        "STATION.INI line 2: the value of country holds a byte outside plain ASCII (write letters without accents)"},
       {"# Lyon, pr\xC3\xA8s du Rh\xC3\xB4ne\nobserver = Dupont\nfrequency = 1e999\n",
@@ -289,6 +292,71 @@ TEST_F(StationRecordFile, EachRefusedLineNamedWithWhatToWrite) {
     SCOPED_TRACE(c.record);
     EXPECT_EQ(ErrorOf(c.record), c.error);
   }
+}
+
+TEST_F(StationRecordFile, LineEndsOtherThanLfOrCrLfAreNamedAsSuch) {
+  const std::string advice =
+      ": a carriage return (CR) ends no line (save STATION.INI with LF or CR LF line ends)";
+  const std::pair<std::string, std::string> cases[] = {
+      {"observer = Dupont\rcity = Lyon\r", "STATION.INI line 1" + advice},
+      {"# the station\robserver = Dupont\r", "STATION.INI line 1" + advice},
+      {"observer = Dupont\r\r\ncity = Lyon\r\r\n", "STATION.INI line 1" + advice},
+      {"observer = Dupont\r\ncity = Ly\ron\r\n", "STATION.INI line 2" + advice},
+      {"observer = Dupont\n\r\n\r\r\n", "STATION.INI line 3" + advice},
+  };
+  for (const auto& [record, error] : cases) {
+    SCOPED_TRACE(record);
+    EXPECT_EQ(ErrorOf(record), error);
+  }
+}
+
+// A bad line is left out and named; the lines that read stay, but never an upload
+// account, whichever of its lines or files is at fault.
+TEST_F(StationRecordFile, ABadLineLeavesTheOtherLinesButNoAccount) {
+  struct Case {
+    std::string what;
+    std::string record;
+    mode_t mode;
+    std::string error_start;
+  };
+  const std::string account = "observer = Dupont\nftp_host = ftp.example.org\nftp_user = dupont\n";
+  const std::string valid = "utc = yes\nlanguage = en\nport = 2\necho_log = yes\nsilence_hours = 5\n";
+  const Case cases[] = {
+      {"an accent in remarks", account + "ftp_password = " + Password + "\nremarks = pr\xC3\xA8s\n" + valid, 0600,
+       "STATION.INI line 5: the value of remarks holds a byte outside plain ASCII"},
+      {"a password open to others", account + "ftp_password = " + Password + "\n" + valid, 0644,
+       "STATION.INI holds ftp_password but may be read or written by group or others"},
+      {"a bad account line", account + "ftp_folder = ../up\nftp_password = " + Password + "\n" + valid, 0600,
+       "STATION.INI line 4: ftp_folder \"../up\""},
+      {"a bad password line", account + "ftp_password = " + Password + "\tx\n" + valid, 0600,
+       "STATION.INI line 4: the value of ftp_password holds a tab"},
+      {"a missing password file", account + "ftp_password_file = none\n" + valid, 0600,
+       "STATION.INI line 4: the password file"},
+      {"an unknown key", account + "ftp_password = " + Password + "\nobsrver = x\n" + valid, 0600,
+       "STATION.INI line 5: unknown key \"obsrver\""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string error = ErrorOf(c.record, c.mode);
+    EXPECT_TRUE(error.starts_with(c.error_start)) << error;
+    EXPECT_EQ(error.find(Password), std::string::npos) << error;
+    const StationRecordReading reading = ReadRecord(c.record, c.mode);
+    ASSERT_TRUE(reading.record);
+    EXPECT_EQ(reading.record->observer, "Dupont");
+    EXPECT_EQ(reading.record->utc, true);
+    EXPECT_EQ(reading.record->language, "GB");
+    EXPECT_EQ(reading.record->port, 2);
+    EXPECT_EQ(reading.record->echo_log, true);
+    EXPECT_EQ(reading.record->silence_hours, 5);
+  }
+  // The first bad line is named; those after it are left out all the same.
+  const StationRecordReading two = ReadRecord("utc = maybe\ncity = Lyon\nport = 9\nlanguage = fr\n");
+  EXPECT_TRUE(two.error.starts_with("STATION.INI line 1: utc \"maybe\"")) << two.error;
+  ASSERT_TRUE(two.record);
+  EXPECT_FALSE(two.record->utc);
+  EXPECT_FALSE(two.record->port);
+  EXPECT_EQ(two.record->city, "Lyon");
+  EXPECT_EQ(two.record->language, "FR");
 }
 
 TEST_F(StationRecordFile, TheAnswersOfAnUnattendedStart) {

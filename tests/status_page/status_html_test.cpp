@@ -64,6 +64,16 @@ TEST(StatusHtml, LinksOnlyToTheFilesOfTodayAndTheMonthThatArePresent) {
     EXPECT_FALSE(Has(page, std::string("/files/") + absent)) << absent;
 }
 
+TEST(StatusHtml, ARecordProblemIsAWarningWhileThereIsOne) {
+  EXPECT_FALSE(Has(StatusHtml(Acquiring(), FreshFacts()), "id=\"record\""));
+  StationSnapshot s = Acquiring();
+  s.record_problem = "STATION.INI line 3: unknown key \"<obs>\"";
+  const std::string page = StatusHtml(s, FreshFacts());
+  EXPECT_TRUE(Has(page, "<p class=\"warning\" id=\"record\">STATION.INI needs mending: until then the station keeps "
+                        "its clock and uploads nothing. STATION.INI line 3: unknown key &quot;&lt;obs&gt;&quot;</p>"))
+      << page;
+}
+
 TEST(StatusHtml, TheStationsTextsAreEscaped) {
   StationSnapshot s = Acquiring();
   s.port = "<b>&\"'";

@@ -68,6 +68,7 @@ TEST(StatusJson, EveryFieldAsTheSnapshotHoldsIt) {
       {"disk_free_bytes", "18446744073709551615"},
       {"day_file", R"("15012027.sta")"},
       {"monthly_report", R"("RMOB0127.txt")"},
+      {"record_problem", "null"},
   };
   EXPECT_EQ(members, expected);
 }
@@ -105,6 +106,13 @@ TEST(StatusJson, BeforeTheFirstPublicationTheStationsFiguresAreNull) {
   std::string nulls = "[null";
   for (int hour = 1; hour < 24; ++hour) nulls += ", null";
   EXPECT_EQ(members.at("today"), nulls + "]");
+}
+
+TEST(StatusJson, ARecordProblemIsShownWhileThereIsOne) {
+  StationSnapshot s = FilledSnapshot();
+  s.record_problem = "STATION.INI line 3: the value of remarks holds a byte outside plain ASCII \"\"";
+  EXPECT_EQ(JsonMembers(StatusJson(s, Fresh())).at("record_problem"),
+            R"("STATION.INI line 3: the value of remarks holds a byte outside plain ASCII \"\"")");
 }
 
 TEST(StatusJson, TextsFromOutsideStayValidJson) {

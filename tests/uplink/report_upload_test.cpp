@@ -355,10 +355,12 @@ TEST(ReportUploaderTest, ReachesAnIpv6Address) {
   EXPECT_EQ(ReadFile(server->root() / "rmob" / TextName), Text);
 }
 
-// Passwords that are also words of the reports, or of curl's own messages.
+// Passwords that are also words, or pieces of words, of the reports or of curl's own
+// messages: the reports are the same whatever the password, for no report is ever
+// made with it, and none is rewritten to hide it.
 class PasswordTest : public ::testing::TestWithParam<std::string> {};
 
-TEST_P(PasswordTest, NeverAppearsInAReportNorOnTheErrorStream) {
+TEST_P(PasswordTest, TheReportsAreTheSameWhateverThePasswordAndHoldNoneOfIt) {
   const std::string& password = GetParam();
   FtpServerOptions refusing;
   refusing.password = password;
@@ -377,19 +379,19 @@ TEST_P(PasswordTest, NeverAppearsInAReportNorOnTheErrorStream) {
   }
   const std::string errors = ::testing::internal::GetCapturedStderr();
 
-  ASSERT_EQ(reports.size(), 2u) << ::testing::PrintToString(reports);
   const std::string server_name = Server(server.port());
-  EXPECT_EQ(reports[0], WithoutSecret("upload to " + server_name + " failed: Access denied: 530; next try at the next hour",
-                                      password));
-  EXPECT_EQ(reports[1], WithoutSecret("upload " + TextName + " sent to " + server_name, password));
+  const std::vector<std::string> expected = {
+      "upload to " + server_name + " failed: Access denied: 530; next try at the next hour",
+      "upload " + TextName + " sent to " + server_name};
+  EXPECT_EQ(reports, expected);
   EXPECT_EQ(ReadFile(server.root() / TextName), Text) << "the password reached the server whole";
-  for (const std::string& line : reports) EXPECT_EQ(line.find(password), std::string::npos) << line;
-  EXPECT_EQ(errors.find(password), std::string::npos) << errors;
+  EXPECT_EQ(errors, "");
 }
 
 INSTANTIATE_TEST_SUITE_P(Passwords, PasswordTest,
-                         ::testing::Values("denied", "530", "Access", "upload", "sent", "failed",
-                                           "Access denied: 530", "127.0.0.1", "next hour"));
+                         ::testing::Values("x", "the", "e", "t", "next", "denied", "530", "Access", "upload", "sent",
+                                           "failed", "Access denied: 530", "127.0.0.1", "next hour",
+                                           "Qv7-unlike-any-word"));
 
 }  // namespace
 }  // namespace quarne

@@ -7,47 +7,6 @@
 namespace quarne {
 namespace {
 
-struct SecretCase {
-  const char* what;
-  std::string line;
-  std::string secret;
-  std::string hidden;  // empty: only checked for the secret's absence
-};
-
-class WithoutSecretTest : public ::testing::TestWithParam<SecretCase> {};
-
-TEST_P(WithoutSecretTest, LeavesNoOccurrence) {
-  const SecretCase& c = GetParam();
-  const std::string hidden = WithoutSecret(c.line, c.secret);
-  EXPECT_EQ(hidden.find(c.secret), std::string::npos) << c.what << ": " << hidden;
-  if (!c.hidden.empty()) {
-    EXPECT_EQ(hidden, c.hidden) << c.what;
-  }
-}
-
-std::string EveryPrintableCharacter() {
-  std::string all;
-  for (char c = '!'; c <= '~'; ++c) all += c;
-  return all;
-}
-
-INSTANTIATE_TEST_SUITE_P(
-    Secrets, WithoutSecretTest,
-    ::testing::Values(
-        SecretCase{"in curl's words", "upload to h failed: Access denied: 530", "530",
-                   "upload to h failed: Access denied: ***"},
-        SecretCase{"every occurrence", "denied, denied", "denied", "***, ***"},
-        SecretCase{"made of the mask's character", "a ** b", "**", "a ### b"},
-        // Masked once, "a*bb" would read "a***b", which holds "*b" again.
-        SecretCase{"rebuilt by the masking", "a*bb", "*b", ""},
-        SecretCase{"every printable character", "x" + EveryPrintableCharacter() + "y", EveryPrintableCharacter(),
-                   "xy"},
-        SecretCase{"absent", "upload a sent to h", "zz", "upload a sent to h"}));
-
-TEST(WithoutSecretTest, AnEmptySecretHidesNothing) {
-  EXPECT_EQ(WithoutSecret("upload a sent to h", ""), "upload a sent to h");
-}
-
 TEST(UploadLinesTest, NameTheFileTheServerAndWhatComesNext) {
   const FtpAccount standard{"ftp.example.org", 21, "u", "p", ""};
   const FtpAccount other_port{"ftp.example.org", 2121, "u", "p", ""};
