@@ -27,7 +27,7 @@ namespace {
 
 constexpr std::int16_t LowFluxBlocksBeforeRecalibration = 3;
 // Noise calibrated to the reference never sits this low for blocks on end.
-constexpr std::int16_t LowestFluxAfterRecalibration = ReferenceLevel * 3 / 4;
+constexpr std::int16_t LowestFluxAfterCalibration = ReferenceLevel * 3 / 4;
 
 void ReadClockHour(StationState& state) { state.ClockHour = GetTime().hour; }
 
@@ -65,14 +65,14 @@ void ShowAcquisitionInProgress(const StationState& state) {
   DrawAcquisitionMessage(state);
 }
 
-// A recalibration made on a loud echo leaves the noise far below the reference once
+// A calibration made on a loud echo leaves the noise far below the reference once
 // the echo is gone, and faint echoes unheard: a few such blocks in a row call for
 // another. The watch ends after enough blocks at the level.
-bool FellBackAfterRecalibration(StationState& state, const BlockResult& block) {
+bool FellBackAfterCalibration(StationState& state, const BlockResult& block) {
   if (state.RecalibrationWatchBlocks <= 0) return false;
   // A block with no pulse at all neither counts nor breaks a run of low ones.
   if (block.signal_lost) return false;
-  if (state.Flux >= LowestFluxAfterRecalibration) {
+  if (state.Flux >= LowestFluxAfterCalibration) {
     state.LowFluxBlocks = 0;
     --state.RecalibrationWatchBlocks;
     return false;
@@ -143,8 +143,11 @@ std::optional<AcquisitionOutcome> BlockEnd(StationState& state) {
     state.RecalibrationRequest = false;
     return AcquisitionOutcome::Recalibrate;
   }
-  if (FellBackAfterRecalibration(state, block)) {
-    ShowRecalibrationAgainNotice(state);
+  if (FellBackAfterCalibration(state, block)) {
+    if (state.WatchingFirstCalibration)
+      ShowCalibrationAgainNotice(state);
+    else
+      ShowRecalibrationAgainNotice(state);
     return AcquisitionOutcome::Recalibrate;
   }
   if (ClockPollDue(state)) {

@@ -8,7 +8,7 @@
 
 namespace quarne {
 
-// Blocks at the reference level after which a recalibration is trusted.
+// Blocks at the reference level after which a calibration is trusted.
 constexpr std::int16_t RecalibrationWatchLength = 60;
 
 struct AcquisitionEntry {
@@ -28,7 +28,7 @@ AcquisitionOutcome RunAcquisition(StationState& state);
 std::optional<AcquisitionOutcome> AcquisitionPass(StationState& state);
 // Analysis, clock read every ClockPollBlocks blocks, change of hour, trace cleared,
 // signal-lost test, the snapshot published. Recalibrate when the block saturated, or when the blocks after a
-// recalibration sat far below the reference level.
+// calibration sat far below the reference level.
 std::optional<AcquisitionOutcome> BlockEnd(StationState& state);
 
 }  // namespace quarne

@@ -1,11 +1,15 @@
 #include "control/calibration_run.h"
 
+#include <cmath>
+#include <string>
+
 #include "acquisition/calibration.h"
 #include "acquisition/sampling.h"
 #include "files/config_file.h"
 #include "host/service_supervision.h"
 #include "machine/keyboard.h"
 #include "machine/orderly_end.h"
+#include "machine/trace.h"
 #include "screen/calibration_screen.h"
 #include "screen/signal_trace.h"
 #include "station/key_codes.h"
@@ -42,11 +46,13 @@ bool AbortRequested(StationState& state) {
 }
 
 void FinishSearch(StationState& state) {
+  if (TraceOpen()) TraceEvent("calibration done " + std::to_string(std::lround(state.SamplingCount)));
   WriteConfig(state);
   ClearCalibrationScreen(state);
 }
 
 CalibrationOutcome Search(StationState& state) {
+  TraceEvent("calibration start");
   StartCalibrationSearch(state);
   for (;;) {
     TakeCalibrationSample(state);

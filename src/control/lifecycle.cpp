@@ -42,6 +42,7 @@ void ResetRunState(StationState& state) {
   state.RecalibrationRequest = false;
   state.RecalibrationWatchBlocks = 0;
   state.LowFluxBlocks = 0;
+  state.WatchingFirstCalibration = false;
   state.BurstSetting = 0;
   state.EchoCount = 0;
   state.BlockLength = 255;
@@ -70,11 +71,21 @@ LifecycleStep InterfaceErrorPath(StationState& state, bool recalibration) {
   return LifecycleStep::RestartFromScratch;
 }
 
+// Strong echoes inside any calibration, a run's first as well as a recalibration, can
+// mislead its search into a count that leaves the station deaf once they are gone:
+// the blocks after it are watched for that.
+void WatchCalibration(StationState& state, bool recalibration) {
+  state.RecalibrationWatchBlocks = RecalibrationWatchLength;
+  state.LowFluxBlocks = 0;
+  state.WatchingFirstCalibration = !recalibration;
+}
+
 // Where a calibration leads: empty when it is Done and acquisition follows.
 std::optional<LifecycleStep> AfterCalibration(StationState& state, CalibrationOutcome outcome, bool recalibration) {
   switch (outcome) {
     case CalibrationOutcome::Done:
       NoteCalibrationDone(state, recalibration);
+      WatchCalibration(state, recalibration);
       return std::nullopt;
     case CalibrationOutcome::Aborted:
       return LifecycleStep::ShutDown;
@@ -104,8 +115,6 @@ LifecycleStep Acquire(StationState& state, AcquisitionEntry entry) {
         return LifecycleStep::RestartForPort;
       case AcquisitionOutcome::Recalibrate:
         if (const auto step = AfterCalibration(state, Recalibration(state), true)) return *step;
-        state.RecalibrationWatchBlocks = RecalibrationWatchLength;
-        state.LowFluxBlocks = 0;
         entry = {.redraw_readout_panels = true, .after_recalibration = true};
         break;
     }

@@ -51,11 +51,23 @@ void RedrawCalibrationTrace(const StationState& state) {
   SetColor(Red);
 }
 
-void ShowRecalibrationAgainNotice(const StationState& state) {
+namespace {
+
+void ShowAgainNotice(const StationState& state, const Bilingual& text) {
   ClearStatusLine();
   SetColor(Black);
-  OutTextXY(StatusMessageAt.x, StatusMessageAt.y, InLanguage(state, main_screen_texts::RecalibratingAgain));
+  OutTextXY(StatusMessageAt.x, StatusMessageAt.y, InLanguage(state, text));
   SetColor(Red);
+}
+
+}  // namespace
+
+void ShowRecalibrationAgainNotice(const StationState& state) {
+  ShowAgainNotice(state, main_screen_texts::RecalibratingAgain);
+}
+
+void ShowCalibrationAgainNotice(const StationState& state) {
+  ShowAgainNotice(state, main_screen_texts::CalibratingAgain);
 }
 
 void ClearCalibrationScreen(const StationState& state) {

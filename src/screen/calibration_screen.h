@@ -14,6 +14,8 @@ void ShowSamplingCount(const StationState& state);
 void RedrawCalibrationTrace(const StationState& state);
 // In the status line: the signal fell back after a recalibration and another starts.
 void ShowRecalibrationAgainNotice(const StationState& state);
+// The same line when the calibration before acquisition was the one misled.
+void ShowCalibrationAgainNotice(const StationState& state);
 // The empty panel and the legend erased in cyan.
 void ClearCalibrationScreen(const StationState& state);
 

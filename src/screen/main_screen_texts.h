@@ -58,6 +58,10 @@ constexpr Bilingual SamplingAdjustmentLabel{"Réglage de l'échantillonnage (Max
 // After a recalibration made during a loud echo, once the echo is gone.
 constexpr Bilingual RecalibratingAgain{"Signal retombé après un écho fort : nouveau réglage",
                                        "Signal fell back after a strong echo: adjusting again"};
+// After a calibration at a run's start whose search strong echoes misled; short
+// enough to stay clear of the count the search shows beside it.
+constexpr Bilingual CalibratingAgain{"Réglage faussé par des échos : on reprend",
+                                     "Misled by strong echoes: adjusting again"};
 constexpr Bilingual ReferenceLegend{"◄ Niveau de Référence", "◄ Reference Level"};
 
 }  // namespace quarne::main_screen_texts

@@ -64,10 +64,12 @@ struct StationState {
   ShortText FluxText;
   std::int16_t EchoCount = 0;
   bool RecalibrationRequest = false;
-  // After a recalibration: how many more blocks at the reference level end the
-  // watch, and how many blocks in a row sat far below it.
+  // After every calibration: how many more blocks at the reference level end the
+  // watch, how many blocks in a row sat far below it, and whether the calibration
+  // watched was a run's first (not a recalibration).
   std::int16_t RecalibrationWatchBlocks = 0;
   std::int16_t LowFluxBlocks = 0;
+  bool WatchingFirstCalibration = false;
 
   // Acquisition loop and clock
   std::int16_t BlocksSinceClockRead = 0;

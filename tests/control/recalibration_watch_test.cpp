@@ -1,4 +1,4 @@
-// After a recalibration the blocks are watched: a few in a row far below the
+// After every calibration the blocks are watched: a few in a row far below the
 // reference level call for another recalibration, said in the status line.
 
 #include <gtest/gtest.h>
@@ -45,6 +45,25 @@ TEST_F(RecalibrationWatch, ThreeLowBlocksInARowRecalibrateAndSaySo) {
   EXPECT_EQ(EndBlockAt(94), AcquisitionOutcome::Recalibrate);
   EXPECT_TRUE(testing::TextShows(110, 75, "Signal fell back after a strong echo: adjusting again", Black, LightGrey));
   EXPECT_EQ(state.RecalibrationWatchBlocks, 0) << "the next recalibration arms the watch again";
+}
+
+// The run's first calibration is watched as well; the line says which was misled.
+TEST_F(RecalibrationWatch, AfterARunsFirstCalibrationLowBlocksCalibrateAgainAndSaySoInEitherLanguage) {
+  struct Case {
+    const char* language;
+    const char* notice;
+  };
+  for (const Case& c : {Case{"GB", "Misled by strong echoes: adjusting again"},
+                        Case{"FR", "Réglage faussé par des échos : on reprend"}}) {
+    SCOPED_TRACE(c.language);
+    state.Language = c.language;
+    state.RecalibrationWatchBlocks = RecalibrationWatchLength;
+    state.WatchingFirstCalibration = true;
+    EXPECT_EQ(EndBlockAt(33), std::nullopt);
+    EXPECT_EQ(EndBlockAt(33), std::nullopt);
+    EXPECT_EQ(EndBlockAt(33), AcquisitionOutcome::Recalibrate);
+    EXPECT_TRUE(testing::TextShows(110, 75, c.notice, Black, LightGrey));
+  }
 }
 
 TEST_F(RecalibrationWatch, EndsAfterEnoughBlocksAtTheLevelAndIsOffWithoutARecalibration) {
