@@ -4,6 +4,7 @@
 #include "control/acquisition_commands.h"
 #include "control/block_analysis.h"
 #include "control/echo_outputs.h"
+#include "control/event_counting.h"
 #include "control/hour_change.h"
 #include "control/network_reports.h"
 #include "control/sample_acquisition.h"
@@ -112,6 +113,7 @@ std::optional<AcquisitionOutcome> EnterAcquisition(StationState& state, Acquisit
   SetColor(LightGreen);
   ShowPointer();
   StartTrace(state);
+  RestartEventCounting();
   if (IsQuitCode(state.KeyCode)) return AcquisitionOutcome::Quit;
   ShowAcquisitionInProgress(state);
   DrawRecordingIndicator(state, true);

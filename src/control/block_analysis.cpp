@@ -6,6 +6,7 @@
 #include "acquisition/block_rule.h"
 #include "acquisition/sampling.h"
 #include "control/echo_outputs.h"
+#include "control/event_counting.h"
 
 namespace quarne {
 
@@ -29,7 +30,9 @@ void KeepFigures(StationState& state, const BlockResult& result) {
 }  // namespace
 
 BlockResult AnalyseBlock(StationState& state) {
-  const BlockResult result = DecideBlock(Block(state), state.Threshold);
+  const BlockResult result = ChosenCountingRule() == CountingRule::Events
+                                 ? DecideBlockByEvents(Block(state), state.Threshold)
+                                 : DecideBlock(Block(state), state.Threshold);
   KeepFigures(state, result);
   HandBlockToOutputs(state, result);
   if (result.recalibration_wanted) state.RecalibrationRequest = true;

@@ -1,7 +1,9 @@
 #include "control/echo_logging.h"
 
 #include "control/echo_outputs.h"
+#include "control/event_counting.h"
 
+#include <cmath>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -42,17 +44,43 @@ void Tell(const FileWriteOutcome& outcome) {
   TraceEvent(line);
 }
 
+std::string_view KindName(EchoKind kind) {
+  switch (kind) {
+    case EchoKind::Click: return "click";
+    case EchoKind::Aircraft: return "aircraft";
+    case EchoKind::Level: return "level";
+    default: return "echo";
+  }
+}
+
+WallClockInstant SecondsBefore(WallClockInstant instant, double seconds) {
+  const auto back = static_cast<std::int64_t>(std::llround(seconds * 1e9));
+  std::int64_t nanoseconds = static_cast<std::int64_t>(instant.nanoseconds) - back % 1'000'000'000;
+  std::int64_t whole = instant.seconds - back / 1'000'000'000;
+  if (nanoseconds < 0) {
+    nanoseconds += 1'000'000'000;
+    --whole;
+  }
+  return {whole, static_cast<std::int32_t>(nanoseconds)};
+}
+
 void Keep(EchoLogState& log, std::string_view day_stamp, ResumedEchoLog resumed) {
   Tell(resumed.written);
   log.day_stamp = std::string(day_stamp);
   log.text = std::move(resumed.text);
+  if (ChosenCountingRule() == CountingRule::Events) UseEventLogHeader(log.text);
   log.file_behind = !resumed.written.written;
 }
 
 class EchoLogOutput final : public EchoOutput {
  public:
   void OnBlock(StationState& state, const BlockResult& result) override {
-    for (std::size_t echo = 0; echo < result.echo_count; ++echo) LogEcho(state);
+    for (std::size_t echo = 0; echo < result.echo_count; ++echo) {
+      if (result.sample_period_s > 0.0)
+        LogEventEcho(state, result, result.echoes[echo]);
+      else
+        LogEcho(state);
+    }
   }
   // Before the day file, so that a stop loses the same hour from both.
   void OnHourWritten(StationState& state, HourWritten) override { WriteEchoLog(state); }
@@ -82,7 +110,31 @@ void StartEchoLogHour(const StationState& state) {
 void LogEcho(const StationState& state) {
   EchoLogState& log = Log();
   if (!log.on) return;
-  log.running.push_back({Backend().WallClock(), state.Flux, state.Dispersion, state.SampleMax, state.Threshold});
+  EchoRecord record;
+  record.at = Backend().WallClock();
+  record.flux = state.Flux;
+  record.dispersion = state.Dispersion;
+  record.peak = state.SampleMax;
+  record.threshold = state.Threshold;
+  log.running.push_back(record);
+}
+
+void LogEventEcho(const StationState& state, const BlockResult& result, const BlockEcho& echo) {
+  EchoLogState& log = Log();
+  if (!log.on) return;
+  const WallClockInstant block_end = Backend().WallClock();
+  const double period = result.sample_period_s;
+  EchoRecord record;
+  record.at = block_end;
+  record.flux = state.Flux;
+  record.dispersion = state.Dispersion;
+  record.peak = echo.peak;
+  record.threshold = state.Threshold;
+  record.has_event_columns = true;
+  record.event.start = SecondsBefore(block_end, period * (state.BlockLength - echo.start));
+  record.event.duration_s = period * (echo.end - echo.start);
+  record.event.kind = KindName(echo.kind);
+  log.running.push_back(record);
 }
 
 void WriteEchoLog(const StationState& state) {

@@ -5,6 +5,7 @@
 // before it, so that a stop loses the same hour from both; at the next start the
 // log is cut back to what the day file counts, should a stop have come between the two.
 
+#include "station/block_result.h"
 #include "station/station_state.h"
 
 namespace quarne {
@@ -19,6 +20,9 @@ bool EchoLogOn();
 void StartEchoLogHour(const StationState& state);
 // The echo just counted: its record added to the running hour's, nothing written.
 void LogEcho(const StationState& state);
+// An echo of the event rule, counted or set aside, of the block `result` just ended:
+// its record with when it began, how long it lasted and what it was.
+void LogEventEcho(const StationState& state, const BlockResult& result, const BlockEcho& echo);
 // The day's log rewritten with the running hour's echoes; goes before UpdateDayFile.
 void WriteEchoLog(const StationState& state);
 // At exit, when the day file is written (ExitWritesDayFile): WriteEchoLog.

@@ -26,6 +26,7 @@ class HourCountOutput final : public EchoOutput {
  public:
   void OnBlock(StationState& state, const BlockResult& result) override {
     for (std::size_t echo = 0; echo < result.echo_count; ++echo) {
+      if (!Counted(result.echoes[echo].kind)) continue;
       ++state.EchoCount;
       if (TraceOpen()) TraceCountedEcho(state);
     }

@@ -11,6 +11,7 @@
 #include <string>
 
 #include "control/echo_logging.h"
+#include "control/event_counting.h"
 #include "control/lifecycle.h"
 #include "control/network_reports.h"
 #include "control/program_options.h"
@@ -169,6 +170,9 @@ int RunProgram(int argc, char** argv) {
   SetClockZone(CountingClock(options->utc, record));
   TellRecordProblem(CurrentClockZone(), options->utc);
   StartEchoLog(options->echo_log || RecordAsksEchoLog());
+  const StationRecord* record = NetworkStationRecord();
+  SetCountingRule(options->counting.value_or(record ? record->counting.value_or(CountingRule::Blocks)
+                                                    : CountingRule::Blocks));
   if (!SettleStartAnswers(*options)) return StopBeforeStartUp(ConfigExitStatus);
   if (options->http) StartStatusPage(*options->http);
 

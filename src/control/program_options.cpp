@@ -141,6 +141,16 @@ constexpr std::array OptionTable{
     OptionRow{.name = "--echo-log",
               .help = "keep DDMMYYYY.csv beside each day file: a line per echo",
               .store = [](CommandLine& line, const std::string&) { return SetFlag(line.options.echo_log); }},
+    OptionRow{.name = "--counting",
+              .value_name = "blocks|events",
+              .help = "the rule that counts echoes: blocks (the default), a block\n"
+                      "of samples spread beyond the threshold; events, each echo\n"
+                      "once, clicks and aircraft set aside; wins over STATION.INI",
+              .needs = "blocks or events",
+              .store = [](CommandLine& line, const std::string& rule) {
+                line.options.counting = CountingRuleNamed(rule);
+                return line.options.counting.has_value();
+              }},
     OptionRow{.name = "--trace",
               .value_name = "FILE",
               .help = "write one line per platform event to FILE",

@@ -6,6 +6,7 @@
 #include <optional>
 #include <string>
 
+#include "station/counting_rule.h"
 #include "status_page/listen_address.h"
 
 namespace quarne {
@@ -20,6 +21,7 @@ struct ProgramOptions {
   std::optional<std::time_t> start_time;  // --start YYYY-MM-DDTHH:MM:SS, local time
   bool utc = false;                       // --utc: the station counts in UT
   bool echo_log = false;                  // --echo-log: a CSV line per echo counted
+  std::optional<CountingRule> counting;   // --counting blocks|events; none: not given
   std::string trace_path;                 // --trace FILE
   std::array<std::string, 4> com_sources;   // --com N=SOURCE; empty: the port's serial device
   int scale = 0;                          // --scale N (window)

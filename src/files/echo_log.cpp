@@ -41,6 +41,18 @@ void ForEachEchoLine(std::string_view log, Take take) {
   }
 }
 
+// A line of an echo counted by events but set aside: not in the hour's count.
+bool SetAside(std::string_view line) {
+  const std::size_t comma = line.rfind(',');
+  if (comma == std::string_view::npos) return false;
+  const std::string_view kind = line.substr(comma + 1);
+  return kind == "click" || kind == "aircraft" || kind == "level";
+}
+
+std::string_view HeaderOf(std::string_view log) {
+  return log.starts_with(EventEchoLogHeader) ? EventEchoLogHeader : EchoLogHeader;
+}
+
 std::size_t CountedEchoes(const DayCounts& counts) {
   std::size_t echoes = 0;
   for (const HourCount& hour : counts.hours) echoes += static_cast<std::size_t>(std::max(hour.count, 0));
@@ -63,13 +75,27 @@ void AppendEchoLine(std::string& log, const EchoRecord& echo, ClockZone zone) {
   const int length = std::snprintf(line, sizeof line, "%04d-%02d-%02d %02d:%02d:%02d.%02d,%d,%d,%d,%d\r\n", t.year,
                                    t.month, t.day, t.hour, t.minute, t.second, t.hundredths, echo.flux,
                                    echo.dispersion, echo.peak, echo.threshold);
-  log.append(line, static_cast<std::size_t>(std::clamp(length, 0, static_cast<int>(sizeof line) - 1)));
+  std::size_t kept = static_cast<std::size_t>(std::clamp(length, 0, static_cast<int>(sizeof line) - 1));
+  if (!echo.has_event_columns) {
+    log.append(line, kept);
+    return;
+  }
+  log.append(line, kept - LineEnd.size());
+  const CalendarTime s = CalendarAt(echo.event.start, zone);
+  const int more = std::snprintf(line, sizeof line, ",%04d-%02d-%02d %02d:%02d:%02d.%02d,%.2f,%.*s\r\n", s.year,
+                                 s.month, s.day, s.hour, s.minute, s.second, s.hundredths, echo.event.duration_s,
+                                 static_cast<int>(echo.event.kind.size()), echo.event.kind.data());
+  log.append(line, static_cast<std::size_t>(std::clamp(more, 0, static_cast<int>(sizeof line) - 1)));
+}
+
+void UseEventLogHeader(std::string& log) {
+  if (log.starts_with(EchoLogHeader)) log.replace(0, EchoLogHeader.size(), EventEchoLogHeader);
 }
 
 std::size_t EchoLineCount(std::string_view log) {
   std::size_t lines = 0;
-  ForEachEchoLine(log, [&](std::string_view) {
-    ++lines;
+  ForEachEchoLine(log, [&](std::string_view line) {
+    if (!SetAside(line)) ++lines;
     return true;
   });
   return lines;
@@ -77,13 +103,14 @@ std::size_t EchoLineCount(std::string_view log) {
 
 std::string SettledEchoLog(std::string_view log, const DayCounts& counts) {
   const std::size_t most = CountedEchoes(counts);
-  std::string settled(EchoLogHeader);
+  std::string settled(HeaderOf(log));
   std::size_t kept = 0;
   ForEachEchoLine(log, [&](std::string_view line) {
-    if (kept == most) return false;
+    const bool counted = !SetAside(line);
+    if (counted && kept == most) return false;
     settled.append(line);
     settled.append(LineEnd);
-    ++kept;
+    if (counted) ++kept;
     return true;
   });
   return settled;

@@ -5,6 +5,9 @@
 // the block's mean, dispersion and highest sample, and the threshold it exceeded.
 // Plain ASCII, CR LF, rewritten whole (files/safe_file_write.h) with the day file, so
 // that its lines are the echoes of the hours the day file has written.
+// Counted by events, three columns follow, ",start,duration,kind": the moment the
+// echo began (to the hundredth), how long it lasted in seconds, and "echo", or what
+// it was set aside as, "click", "aircraft" or "level" (those the hours do not count).
 
 #include <cstddef>
 #include <cstdint>
@@ -19,12 +22,26 @@
 namespace quarne {
 
 inline constexpr std::string_view EchoLogHeader = "time,flux,dispersion,peak,threshold\r\n";
+inline constexpr std::string_view EventEchoLogHeader = "time,flux,dispersion,peak,threshold,start,duration,kind\r\n";
+
+// The columns an echo counted by events adds.
+struct EventColumns {
+  WallClockInstant start;
+  double duration_s = 0.0;
+  std::string_view kind = "echo";  // a literal: "echo", "click", "aircraft", "level"
+};
 
 // What a line is made of, kept as the echo is counted and written out later.
 struct EchoRecord {
   WallClockInstant at;
   std::int16_t flux = 0, dispersion = 0, peak = 0, threshold = 0;
+  bool has_event_columns = false;
+  EventColumns event{};
 };
+
+// `log` with the header of the event columns instead of the shorter one, when it starts
+// with that; lines already there keep what they have.
+void UseEventLogHeader(std::string& log);
 
 // "DDMMYYYY.csv", and Reset's copy of it "DDMMYYYY.$$$.csv".
 std::string EchoLogName(std::string_view day_stamp);
@@ -33,13 +50,15 @@ std::string EchoLogBackupName(std::string_view day_stamp);
 // `echo`'s line, CR LF included, added to `log`; the time in `zone`.
 void AppendEchoLine(std::string& log, const EchoRecord& echo, ClockZone zone);
 
-// The echo lines of `log`: its non-empty lines, but for a first line that does not
-// start with a digit (the header). A last line without its line end is left out.
+// The echo lines of `log` the hours count: its non-empty lines, but for a first line
+// that does not start with a digit (the header) and those of echoes set aside. A last
+// line without its line end is left out.
 std::size_t EchoLineCount(std::string_view log);
 // `log` as the station goes on with it beside a day file counting `counts`: when it
 // holds more echo lines than the day's hours count together, only the first ones
-// that many, after the header and in CR LF lines; otherwise `log` as it is. The
-// lines past the count are those a stop caught between this file and the day file.
+// that many, after the header (the longer one kept) and in CR LF lines, with the
+// set-aside lines among them; otherwise `log` as it is. The lines past the count are
+// those a stop caught between this file and the day file.
 std::string SettledEchoLog(std::string_view log, const DayCounts& counts);
 
 struct ResumedEchoLog {

@@ -145,6 +145,13 @@ Problem TakeEchoLog(std::string_view value, Taken& taken) {
                    "write echo_log = yes for a line per echo in DDMMYYYY.csv");
 }
 
+Problem TakeCounting(std::string_view value, Taken& taken) {
+  taken.record.counting = CountingRuleNamed(value);
+  if (taken.record.counting) return {};
+  return "counting " + Quoted(value) + " is neither blocks nor events (write counting = events to count each "
+         "echo once, or counting = blocks for the block rule)";
+}
+
 bool IsPort(std::string_view text, int& port) {
   if (text.empty() || text.size() > 5 || !AllOf(text, IsDigit)) return false;
   std::from_chars(text.data(), text.data() + text.size(), port);
@@ -292,7 +299,7 @@ Problem TakePasswordFile(std::string_view value, Taken& taken) {
   return {};
 }
 
-constexpr std::array<KeyRule, 23> KeyRules{{
+constexpr std::array<KeyRule, 24> KeyRules{{
     {"observer", TakeObserver, true},
     {"country", TakeText<&StationRecord::country>},
     {"city", TakeText<&StationRecord::city>},
@@ -308,6 +315,7 @@ constexpr std::array<KeyRule, 23> KeyRules{{
     {"remarks", TakeText<&StationRecord::remarks>},
     {"utc", TakeUtc},
     {"echo_log", TakeEchoLog},
+    {"counting", TakeCounting},
     {"ftp_host", TakeFtpHost},
     {"ftp_user", TakeFtpUser},
     {"ftp_password", TakeFtpPassword},

@@ -5,7 +5,7 @@
 // one line that names the file, the line and what to write instead.
 //
 // The keys: observer country city longitude latitude frequency antenna azimuth
-// elevation preamplifier receiver method remarks utc echo_log ftp_host ftp_user
+// elevation preamplifier receiver method remarks utc echo_log counting ftp_host ftp_user
 // ftp_password ftp_password_file ftp_folder language port silence_hours, exact names,
 // each at most once. A key with an empty
 // value counts as not written, except `observer`, which may not be empty. Further:
@@ -15,6 +15,7 @@
 //   frequency    Hz, a number of at least 1 MHz ("143050000", "143.05e6"), kept as written
 //   utc          yes or no, in any case
 //   echo_log     yes or no, in any case
+//   counting     blocks or events, exactly (station/counting_rule.h)
 //   ftp_host     host name, IPv4 address or [IPv6 address], each with an optional
 //                ":port" (1..65535, 21 when not given); an IPv6 address keeps its
 //                brackets in FtpAccount::host, so that host + ":" + port is the address;

@@ -6,6 +6,8 @@
 #include <optional>
 #include <string>
 
+#include "station/counting_rule.h"
+
 namespace quarne {
 
 struct FtpAccount {
@@ -26,6 +28,7 @@ struct StationRecord {
   std::string antenna, azimuth, elevation, preamplifier, receiver, method, remarks;
   std::optional<bool> utc;          // none: the record does not say
   std::optional<bool> echo_log;     // a CSV line per echo (files/echo_log.h); none: not said
+  std::optional<CountingRule> counting;  // which rule counts the echoes; none: not said
   FtpAccount ftp;
   // For a station that starts with nobody at the keyboard: the answers to the first
   // use's questions, and how long a silence while the signal is there is worth a line.

@@ -88,6 +88,8 @@ INSTANTIATE_TEST_SUITE_P(
         Refused{{"--service", "--script", "s.txt"}, "option --script needs --headless"},
         Refused{{"--language", "de"}, "option --language needs fr or en, not \"de\""},
         Refused{{"--language=french"}, "option --language needs fr or en, not \"french\""},
+        Refused{{"--counting", "block"}, "option --counting needs blocks or events, not \"block\""},
+        Refused{{"--counting"}, "option --counting needs a value"},
         Refused{{"--port", "0"}, "option --port needs a COM port number from 1 to 4, not \"0\""},
         Refused{{"--port=COM1"}, "option --port needs a COM port number from 1 to 4, not \"COM1\""}));
 
@@ -230,6 +232,12 @@ TEST(ProgramOptions, UtcIsOffUnlessGivenAndLeavesTheStartInLocalTime) {
   ASSERT_TRUE(window.options) << window.error;
   EXPECT_TRUE(window.options->utc) << "a station with a window counts in UT as well";
   EXPECT_NE(ProgramUsage().find("  --utc "), std::string::npos);
+}
+
+TEST(ProgramOptions, TheCountingRuleIsNotSaidUnlessGiven) {
+  EXPECT_EQ(Parse({"--headless"}).options->counting, std::nullopt);
+  EXPECT_EQ(Parse({"--counting", "events"}).options->counting, CountingRule::Events);
+  EXPECT_EQ(Parse({"--counting=blocks"}).options->counting, CountingRule::Blocks);
 }
 
 TEST(ProgramOptions, HttpIsOffUnlessGivenAndAPortAloneListensOnThisComputer) {

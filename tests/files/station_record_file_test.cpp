@@ -141,6 +141,23 @@ TEST_F(StationRecordFile, TheEchoLogIsYesOrNoInAnyCase) {
   }
 }
 
+TEST_F(StationRecordFile, TheCountingRuleIsBlocksOrEvents) {
+  const struct {
+    const char* line;
+    std::optional<CountingRule> counting;
+  } cases[] = {
+      {"counting = events\n", CountingRule::Events}, {"counting=blocks", CountingRule::Blocks},
+      {"counting =\n", std::nullopt},               {"city = Lyon\n", std::nullopt},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.line);
+    EXPECT_EQ(RecordOf(c.line).counting, c.counting);
+  }
+  EXPECT_EQ(ErrorOf("counting = Events\n"),
+            "STATION.INI line 1: counting \"Events\" is neither blocks nor events (write counting = events to count "
+            "each echo once, or counting = blocks for the block rule)");
+}
+
 TEST_F(StationRecordFile, EmptyValuesAndAbsentKeysLeaveFieldsUnset) {
   const StationRecord record = RecordOf("observer = A1\nlongitude =\nutc = \nfrequency=\necho_log =\n");
   EXPECT_FALSE(record.longitude);
@@ -188,7 +205,7 @@ TEST_F(StationRecordFile, EachRefusedLineNamedWithWhatToWrite) {
   };
   const std::string keys =
       "observer, country, city, longitude, latitude, frequency, antenna, azimuth, elevation, preamplifier, "
-      "receiver, method, remarks, utc, echo_log, ftp_host, ftp_user, ftp_password, ftp_password_file, ftp_folder, "
+      "receiver, method, remarks, utc, echo_log, counting, ftp_host, ftp_user, ftp_password, ftp_password_file, ftp_folder, "
       "language, port, silence_hours";
   const std::string host_advice =
       " is not a host with an optional port (write e.g. ftp_host = ftp.example.org, ftp.example.org:2121, "

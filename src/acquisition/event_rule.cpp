@@ -1,0 +1,227 @@
+#include "acquisition/event_rule.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace quarne {
+
+namespace {
+
+// The figures, from what meteor echoes and their look-alikes do at VHF.
+// A few seconds of noise: enough for a steady spread, short enough to follow the slow
+// fading of a distant carrier.
+constexpr double NoiseWindowS = 4.0;
+// Before this much noise is learnt, nothing is decided.
+constexpr double WarmUpS = 1.0;
+// An overdense trail fades and comes back within a few hundred ms: such a gap does
+// not end the echo; two meteors this close are rare even in a strong shower.
+constexpr double GapS = 0.4;
+// A long echo's fading lasts longer: a gap of up to a quarter of its length so far.
+constexpr double LongestGapS = 1.5;
+constexpr int GapFractionOfLength = 4;
+// An underdense echo decays with a time constant of at least ~40 ms at VHF, so it
+// keeps above half its peak for 30 ms or more; a click is over sooner.
+constexpr double ClickS = 0.030;
+// A meteor's trail forms in well under 0.1 s and an overdense one is at its strongest
+// within a few tenths; an aircraft's reflection grows over seconds. Timed to three
+// quarters of the peak, above where noise on a slow rise reaches early.
+constexpr double RiseS = 1.0;
+constexpr int RiseFraction = 3;
+// Overdense echoes beyond 15 s are a few a month; an aircraft passage lasts tens of s.
+constexpr double AircraftS = 15.0;
+// No meteor holds the signal at the top of the range for a minute: the sampling count
+// no longer suits the signal.
+constexpr double StuckS = 60.0;
+// The top of the range, where an echo saturates.
+constexpr std::int16_t TopSample = 254;
+// While an echo is on, and for samples well above the level, one sample in this many is
+// learnt: an echo of seconds moves the median by nothing, a slow rise does not carry
+// the level along with it, and a level that stays changed is followed within tens of s.
+constexpr int LearnOneInWhileOn = 8;
+// Above this many sigma, a sample is more likely the start of something than noise.
+constexpr double HighSpreads = 2.0;
+// The block rule's dispersion is half a short excursion above the block's mean, less
+// half the distance from the mean down to the block's lowest sample, which for 255
+// samples of noise is some 2.8 sigma: the same threshold means the same excursion here.
+constexpr int ExcessPerThresholdStep = 2;
+constexpr double LowestNoiseSpan = 2.8;
+// The spread of noise whose samples are nearly all equal: half a pulse.
+constexpr double SmallestSpread = 0.5;
+// Sigma from the median absolute deviation, for Gaussian noise.
+constexpr double SigmaPerMad = 1.4826;
+// The level is worked out again after this many samples learnt.
+constexpr int LevelEvery = 16;
+
+int SamplesIn(double seconds, double period_s, int most) {
+  return std::clamp(static_cast<int>(std::lround(seconds / period_s)), 1, most);
+}
+
+}  // namespace
+
+EventRule::Spans EventRule::SpansFor(double period_s) {
+  constexpr int Most = 1 << 30;
+  Spans spans;
+  spans.noise_window = SamplesIn(NoiseWindowS, period_s, NoiseCapacity);
+  spans.warm_up = std::min(SamplesIn(WarmUpS, period_s, Most), spans.noise_window);
+  spans.gap = SamplesIn(GapS, period_s, Most);
+  spans.longest_gap = SamplesIn(LongestGapS, period_s, Most);
+  spans.rise = SamplesIn(RiseS, period_s, Most);
+  spans.aircraft = SamplesIn(AircraftS, period_s, Most);
+  spans.stuck = SamplesIn(StuckS, period_s, Most);
+  return spans;
+}
+
+EventRule::EventRule(double sample_period_s) : period_s_(sample_period_s), spans_(SpansFor(sample_period_s)) {}
+
+void EventRule::Restart() {
+  const std::int64_t fed = fed_;
+  *this = EventRule(period_s_);
+  fed_ = fed;
+}
+
+void EventRule::SetSamplePeriod(double sample_period_s) {
+  if (!(sample_period_s > 0.0)) return;
+  period_s_ = sample_period_s;
+  spans_ = SpansFor(sample_period_s);
+  while (ring_fill_ > spans_.noise_window) {
+    const int oldest = (ring_next_ - ring_fill_ + NoiseCapacity) % NoiseCapacity;
+    --histogram_[static_cast<std::size_t>(ring_[static_cast<std::size_t>(oldest)])];
+    --ring_fill_;
+  }
+}
+
+void EventRule::Feed(std::span<const std::int16_t> samples, std::int16_t threshold, EventFindings& findings) {
+  if (threshold != threshold_ && level_known_) {
+    threshold_ = threshold;
+    WorkOutLevel(threshold);
+  }
+  for (const std::int16_t s : samples) Step(std::clamp<std::int16_t>(s, 0, 255), threshold, findings);
+}
+
+void EventRule::Learn(std::int16_t s) {
+  if (ring_fill_ == spans_.noise_window) {
+    const int oldest = (ring_next_ - ring_fill_ + NoiseCapacity) % NoiseCapacity;
+    --histogram_[static_cast<std::size_t>(ring_[static_cast<std::size_t>(oldest)])];
+    --ring_fill_;
+  }
+  ring_[static_cast<std::size_t>(ring_next_)] = s;
+  ring_next_ = (ring_next_ + 1) % NoiseCapacity;
+  ++ring_fill_;
+  ++histogram_[static_cast<std::size_t>(s)];
+  ++since_level_;
+}
+
+void EventRule::WorkOutLevel(std::int16_t threshold) {
+  since_level_ = 0;
+  threshold_ = threshold;
+  const int half = (ring_fill_ + 1) / 2;
+  int below = 0, median = 0;
+  while (median < 255 && below + histogram_[static_cast<std::size_t>(median)] < half) {
+    below += histogram_[static_cast<std::size_t>(median)];
+    ++median;
+  }
+  // The median absolute deviation: the distance within which half the samples lie.
+  int within = histogram_[static_cast<std::size_t>(median)];
+  int deviation = 0;
+  while (within < half && deviation < 255) {
+    ++deviation;
+    if (median - deviation >= 0) within += histogram_[static_cast<std::size_t>(median - deviation)];
+    if (median + deviation <= 255) within += histogram_[static_cast<std::size_t>(median + deviation)];
+  }
+  median_ = median;
+  past_medians_[static_cast<std::size_t>(past_next_)] = static_cast<std::int16_t>(median);
+  past_next_ = (past_next_ + 1) % PastMedians;
+  past_fill_ = std::min(past_fill_ + 1, PastMedians);
+  spread_ = std::max(SmallestSpread, SigmaPerMad * deviation);
+  standing_level_ = median + ExcessPerThresholdStep * threshold + static_cast<int>(std::ceil(LowestNoiseSpan * spread_));
+  level_known_ = true;
+}
+
+void EventRule::Step(std::int16_t s, std::int16_t threshold, EventFindings& findings) {
+  const std::int64_t n = fed_++;
+  if (!level_known_) {
+    Learn(s);
+    if (ring_fill_ >= spans_.warm_up) WorkOutLevel(threshold);
+    return;
+  }
+  if (s < TopSample) {
+    top_since_ = -1;
+  } else if (top_since_ < 0) {
+    top_since_ = n;
+  } else if (n - top_since_ + 1 >= spans_.stuck) {
+    // No echo: the level has changed for good, and the count must be found again.
+    if (findings.echo_count < findings.echoes.size())
+      findings.echoes[findings.echo_count++] = {on_ ? first_ : top_since_, n, s, EchoKind::Level};
+    findings.recalibration_wanted = true;
+    Restart();
+    return;
+  }
+  const bool stands = s > standing_level_;
+  if (on_) {
+    if (const std::int64_t into = n - first_; into < RiseCapacity) rise_[static_cast<std::size_t>(into)] = s;
+    if (stands) {
+      last_ = n;
+      peak_ = std::max(peak_, s);
+      gap_sum_ = 0;
+    } else {
+      gap_sum_ += s;
+    }
+  } else if (stands) {
+    on_ = true;
+    first_ = last_ = n;
+    peak_ = s;
+    baseline_ = median_;
+    onset_excess_ = standing_level_ - median_;
+    // The oldest level kept, some seconds back: a level that has been climbing meanwhile
+    // is an aircraft's reflection growing, not a meteor's sudden trail.
+    const int oldest = past_fill_ < PastMedians ? 0 : past_next_;
+    climbing_ = past_fill_ > 0 && 2 * (median_ - past_medians_[static_cast<std::size_t>(oldest)]) > onset_excess_;
+    gap_sum_ = 0;
+    rise_[0] = s;
+  }
+  // Samples above the noise's own spread, and those of an echo, are learnt one in several.
+  const bool high = on_ || s - median_ > HighSpreads * spread_;
+  if (!high || ++skipped_ >= LearnOneInWhileOn) {
+    if (high) skipped_ = 0;
+    Learn(s);
+    if (since_level_ >= LevelEvery) WorkOutLevel(threshold);
+  }
+  if (!on_) return;
+  const std::int64_t length = last_ - first_ + 1;
+  const std::int64_t allowed_gap =
+      std::clamp<std::int64_t>(length / GapFractionOfLength, spans_.gap, spans_.longest_gap);
+  if (n - last_ >= allowed_gap) Close(findings, n - last_);
+}
+
+EchoKind EventRule::KindOfClosedEcho(std::int64_t gap) const {
+  const std::int64_t length = last_ - first_ + 1;
+  const int seen = static_cast<int>(std::min<std::int64_t>(length, RiseCapacity));
+  const int half = baseline_ + (peak_ - baseline_ + 1) / 2;
+  const int most = baseline_ + (RiseFraction * (peak_ - baseline_) + RiseFraction) / (RiseFraction + 1);
+  int first_most = seen, above_half = 0;
+  for (int i = 0; i < seen; ++i) {
+    const std::int16_t s = rise_[static_cast<std::size_t>(i)];
+    if (s >= half) ++above_half;
+    if (s >= most) first_most = std::min(first_most, i);
+  }
+  if (above_half * period_s_ < ClickS) return EchoKind::Click;
+  if (climbing_ || first_most > spans_.rise) return EchoKind::Aircraft;
+  // The level did not come back after it: it moved, and the spread grew over it.
+  if (2 * (gap_sum_ / gap - baseline_) > onset_excess_) return EchoKind::Level;
+  if (length > spans_.aircraft) return EchoKind::Aircraft;
+  return EchoKind::Echo;
+}
+
+void EventRule::Close(EventFindings& findings, std::int64_t gap) {
+  const EchoKind kind = KindOfClosedEcho(gap);
+  if (findings.echo_count < findings.echoes.size()) findings.echoes[findings.echo_count++] = {first_, last_, peak_, kind};
+  on_ = false;
+  // The noise learnt afresh at the level it moved to; a run at the top goes on.
+  if (kind == EchoKind::Level) {
+    const std::int64_t top_since = top_since_;
+    Restart();
+    top_since_ = top_since;
+  }
+}
+
+}  // namespace quarne

@@ -1,0 +1,71 @@
+#include "control/event_counting.h"
+
+#include "acquisition/block_rule.h"
+#include "acquisition/event_rule.h"
+#include "machine/backend.h"
+
+namespace quarne {
+
+namespace {
+
+// The time a block of samples takes, divided among its samples, is believed only
+// within these bounds (a block end after a pause or a stall says nothing of it).
+constexpr double ShortestSamplePeriodS = 0.001;
+constexpr double LongestSamplePeriodS = 0.1;
+
+struct EventCounting {
+  CountingRule rule = CountingRule::Blocks;
+  EventRule events;
+  bool timed = false;  // `last_block_end` is the end of the block before this one
+  WallClockInstant last_block_end;
+};
+
+EventCounting& Counting() {
+  static EventCounting counting;
+  return counting;
+}
+
+double SecondsBetween(WallClockInstant from, WallClockInstant to) {
+  return static_cast<double>(to.seconds - from.seconds) + 1e-9 * (to.nanoseconds - from.nanoseconds);
+}
+
+void MeasureSamplePeriod(EventCounting& counting, std::size_t samples) {
+  const WallClockInstant now = Backend().WallClock();
+  if (counting.timed && samples > 0) {
+    const double period = SecondsBetween(counting.last_block_end, now) / static_cast<double>(samples);
+    if (period >= ShortestSamplePeriodS && period <= LongestSamplePeriodS) counting.events.SetSamplePeriod(period);
+  }
+  counting.timed = true;
+  counting.last_block_end = now;
+}
+
+}  // namespace
+
+void SetCountingRule(CountingRule rule) { Counting().rule = rule; }
+CountingRule ChosenCountingRule() { return Counting().rule; }
+
+void RestartEventCounting() {
+  EventCounting& counting = Counting();
+  counting.events.Restart();
+  counting.timed = false;
+}
+
+BlockResult DecideBlockByEvents(std::span<const std::int16_t> block, std::int16_t threshold) {
+  EventCounting& counting = Counting();
+  BlockResult result = DecideBlock(block, threshold);
+  const std::int64_t block_first = counting.events.SamplesFed();
+  EventFindings findings;
+  counting.events.Feed(block, threshold, findings);
+  MeasureSamplePeriod(counting, block.size());
+  result.echo_count = findings.echo_count;
+  for (std::size_t i = 0; i < findings.echo_count; ++i) {
+    const EventEcho& echo = findings.echoes[i];
+    result.echoes[i] = {static_cast<std::int32_t>(echo.first - block_first),
+                        static_cast<std::int32_t>(echo.last + 1 - block_first), echo.peak, echo.kind};
+  }
+  result.recalibration_wanted = findings.recalibration_wanted;
+  result.sample_period_s = counting.events.SamplePeriod();
+  return result;
+}
+
+}  // namespace quarne
