@@ -170,9 +170,9 @@ int RunProgram(int argc, char** argv) {
   SetClockZone(CountingClock(options->utc, record));
   TellRecordProblem(CurrentClockZone(), options->utc);
   StartEchoLog(options->echo_log || RecordAsksEchoLog());
-  const StationRecord* record = NetworkStationRecord();
-  SetCountingRule(options->counting.value_or(record ? record->counting.value_or(CountingRule::Blocks)
-                                                    : CountingRule::Blocks));
+  const StationRecord* station_record = NetworkStationRecord();
+  SetCountingRule(options->counting.value_or(
+      station_record ? station_record->counting.value_or(CountingRule::Blocks) : CountingRule::Blocks));
   if (!SettleStartAnswers(*options)) return StopBeforeStartUp(ConfigExitStatus);
   if (options->http) StartStatusPage(*options->http);
 
