@@ -32,16 +32,17 @@ using testing::WriteBytes;
 
 constexpr double RateHz = 16000;
 constexpr double CentreHz = 143'050'000;
-#if defined(__SANITIZE_ADDRESS__)
-constexpr bool UnderAddressSanitizer = true;
+// The sanitizers' shadow memory needs far more address space than a memory limit leaves.
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+constexpr bool UnderSanitizer = true;
 #elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-constexpr bool UnderAddressSanitizer = true;
+#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
+constexpr bool UnderSanitizer = true;
 #else
-constexpr bool UnderAddressSanitizer = false;
+constexpr bool UnderSanitizer = false;
 #endif
 #else
-constexpr bool UnderAddressSanitizer = false;
+constexpr bool UnderSanitizer = false;
 #endif
 
 // A refusal comes at once; a wait for a FIFO's writer would last for ever.
@@ -65,8 +66,8 @@ Outcome InAChild(const std::function<std::optional<std::string>()>& open) {
   if (child == 0) {
     ::close(pipe_ends[0]);
     ::alarm(WatchdogS);
-    // The address sanitizer's shadow needs far more address space: the alarm alone then.
-    if (!UnderAddressSanitizer) {
+    // Under a sanitizer, the alarm alone.
+    if (!UnderSanitizer) {
       const rlimit memory{4ul << 30, 4ul << 30};
       ::setrlimit(RLIMIT_AS, &memory);
     }
