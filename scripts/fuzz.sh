@@ -11,11 +11,8 @@ cd "$(dirname "$0")/.."
 build=build-san
 
 # Light optimisation and line tables only: quick to build, and reports still name lines.
-# The test programs' own sources without optimisation: under the sanitizers -O1 over
-# the tests' macros doubles their build, and the station's code they check keeps -O1.
 cmake -S . -B "$build" -DQUARNE_FUZZ=ON -DQUARNE_WERROR=ON -DQUARNE_BENCHMARKS=OFF \
-  -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=None -DCMAKE_CXX_FLAGS="-O1 -gline-tables-only" \
-  -DQUARNE_TESTS_OPTIMISATION=-O0 > /dev/null
+  -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=None -DCMAKE_CXX_FLAGS="-O1 -gline-tables-only" > /dev/null
 cmake --build "$build" -j "$(nproc)"
 [ "${1:-}" = "--build-only" ] && exit 0
 seconds="${1:-20}"
