@@ -2,8 +2,9 @@
 # Builds the whole project with clang, libFuzzer's instrumentation and the address
 # and undefined-behaviour sanitizers in build-san/ (the tests too: the reliability
 # suite runs them there), then runs each fuzz target for SECONDS (default 20) from
-# its seed corpus in fuzz/corpus/. A crash, a sanitizer report or a broken property
-# stops the script with a failure, the input that caused it kept in build-san/findings/.
+# its seed corpus in fuzz/corpus/, as many targets at once as there are cores. A crash,
+# a sanitizer report or a broken property fails the script, the input that caused it
+# kept in build-san/findings/.
 #   scripts/fuzz.sh [SECONDS]      scripts/fuzz.sh --build-only
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -23,13 +24,33 @@ for source in fuzz/*_fuzz.cpp; do
 done
 # Options of single targets: inputs long enough to reach their readers' limits.
 declare -A target_options=([sigmf_meta]="-max_len=262144")
-mkdir -p "$build/findings"
-for target in "${targets[@]}"; do
+mkdir -p "$build/findings" "$build/fuzz-logs"
+# One target per core at a time; each still runs its full SECONDS, and its output is
+# shown whole once it is done.
+fuzz_one() {
+  local target=$1 log="$build/fuzz-logs/$1"
   # New inputs go to a corpus in the build tree; the seeds in fuzz/corpus stay as they are.
   mkdir -p "$build/corpus/$target"
-  echo "== ${target}_fuzz for ${seconds} s"
   # shellcheck disable=SC2086 # the options are words
   "$build/${target}_fuzz" ${target_options[$target]:-} -max_total_time="$seconds" -print_final_stats=1 \
-    -artifact_prefix="$build/findings/${target}-" "$build/corpus/$target" "fuzz/corpus/$target"
+    -artifact_prefix="$build/findings/${target}-" "$build/corpus/$target" "fuzz/corpus/$target" \
+    > "$log.out" 2>&1 && echo 0 > "$log.rc" || echo $? > "$log.rc"
+}
+parallel="$(nproc)"
+for target in "${targets[@]}"; do
+  rm -f "$build/fuzz-logs/$target.rc"
+  while [ "$(jobs -rp | wc -l)" -ge "$parallel" ]; do wait -n || true; done
+  fuzz_one "$target" &
 done
+wait
+failed=()
+for target in "${targets[@]}"; do
+  echo "== ${target}_fuzz for ${seconds} s"
+  cat "$build/fuzz-logs/$target.out"
+  [ "$(cat "$build/fuzz-logs/$target.rc" 2>/dev/null)" = 0 ] || failed+=("$target")
+done
+if [ ${#failed[@]} -gt 0 ]; then
+  echo "== findings in: ${failed[*]} (inputs in $build/findings/)"
+  exit 1
+fi
 echo "== no findings"

@@ -12,11 +12,25 @@ jobs="$(nproc)"
 echo "== AddressSanitizer and UndefinedBehaviorSanitizer"
 scripts/fuzz.sh --build-only
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
+# The suppressions name functions, which LeakSanitizer learns from llvm's symbolizer:
+# without it a known leak of a library would be reported as the station's.
+symbolizer=$(command -v llvm-symbolizer || command -v llvm-symbolizer-14 || true)
+if [ -z "$symbolizer" ]; then
+  echo "reliability: llvm-symbolizer is missing (scripts/install-deps.sh --tests installs it)" >&2
+  exit 69
+fi
+export ASAN_SYMBOLIZER_PATH="$symbolizer"
 export LSAN_OPTIONS="suppressions=$PWD/scripts/leak-suppressions.txt"
 # What the window's libraries (X11, Mesa) keep when they are unloaded is theirs: the
 # tests that open SDL's video run without the leak check; every other test has it.
 window_tests='OffscreenWindowBackend|VideoDriver|window_test'
 # The month's soak has run in the plain build; it is the same code, many times slower here.
+# The plain run's timings start the longest tests first here too, in a tree that has
+# no timings of its own yet.
+if [ -f build/Testing/Temporary/CTestCostData.txt ] && [ ! -f build-san/Testing/Temporary/CTestCostData.txt ]; then
+  mkdir -p build-san/Testing/Temporary
+  cp build/Testing/Temporary/CTestCostData.txt build-san/Testing/Temporary/
+fi
 ASAN_OPTIONS=detect_leaks=1 ctest --test-dir build-san --output-on-failure -j "$jobs" -E "VirtualMonth|$window_tests"
 ASAN_OPTIONS=detect_leaks=0 ctest --test-dir build-san --output-on-failure -j "$jobs" -R "$window_tests"
 
@@ -30,8 +44,5 @@ cmake --build build-tsan -j "$jobs" --target tests_boxes tests_realtime tests_up
 export TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1
 # The IQ night and the receiver run on one thread: what they check has run in the
 # builds above, and here they would take a minute for no thread.
-build-tsan/tests_boxes --gtest_brief=1 --gtest_filter='-RadioNight*:IqReceiver*'
-build-tsan/tests_realtime --gtest_brief=1
-build-tsan/tests_uplink --gtest_brief=1
-build-tsan/tests_station --gtest_brief=1
-build-tsan/tests_status_page --gtest_brief=1
+ctest --test-dir build-tsan --output-on-failure -j "$jobs" -L '^(boxes|realtime|uplink|station|status_page)$' \
+  -E '^(RadioNight|IqReceiver)'
