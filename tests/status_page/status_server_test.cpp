@@ -271,6 +271,9 @@ TEST_F(StatusServerTest, ConcurrentReadersGetWholeSnapshotsWhileTheLoopPublishes
   struct Replies {
     int answered = 0, whole = 0;
   };
+  // The client library sets up state of its own at its first request, unseen by the
+  // thread sanitizer (the library is not instrumented): one request first, alone.
+  ASSERT_TRUE(httplib::Client("127.0.0.1", port).Get("/status.json"));
   std::vector<std::future<Replies>> clients;
   for (int c = 0; c < 20; ++c) {
     clients.push_back(std::async(std::launch::async, [port] {
