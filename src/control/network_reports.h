@@ -15,7 +15,8 @@ bool RecordAsksEchoLog();
 // The record StartNetworkReports read; nullptr when there is none or it was refused.
 const StationRecord* NetworkStationRecord();
 // After the monthly reports of the hour just written: the upload file and colorgramme of
-// the same months, handed to the upload when the record has an FTP account.
+// the same months, handed to the upload when the record has an FTP account: a month's
+// upload file and JPEG together, and neither when one of them could not be written.
 void RebuildNetworkReports(const StationState& state);
 // What the upload has to say since the last call, on standard error and in the trace.
 // Never waits.
