@@ -16,5 +16,9 @@ void PublishOn(std::shared_ptr<SnapshotBoard> board);
 void NoteDayCounts(const DayCounts& counts);
 // One block's publication; nothing without a board. Never waits for a reader.
 void PublishSnapshot(const StationState& state);
+// While a calibration draws its samples: the screen alone, copied as a block end copies
+// it (while watched, else the first copy and one a minute), looked at ten times a
+// second at most. The figures wait for the first block. Never waits for a reader.
+void PublishCalibrationScreen();
 
 }  // namespace quarne
