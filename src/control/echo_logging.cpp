@@ -25,9 +25,9 @@ constexpr std::size_t MostDaysHeldBack = 7;
 
 // One day's log as the station means the file to be.
 struct DayLog {
-  std::string day_stamp;    // empty before the first hour start
-  std::string text;         // the whole log as it is written
-  bool behind = false;      // the last rewrite of `text` failed
+  std::string day_stamp;      // empty before the first hour start
+  std::string text;           // the whole log as it is written
+  bool behind = false;        // the last rewrite of `text` failed
   std::size_t unwritten = 0;  // echo lines of `text` the file lacks
 };
 
@@ -69,7 +69,7 @@ void RewriteHeldBack(EchoLogState& log) {
   std::erase_if(log.held_back, [](const DayLog& day) { return !day.behind; });
 }
 
-// A day ends with its file behind: its log waits for room with the days before it.
+// A day ends with lines its file lacks: its log waits for room with the days before it.
 void HoldBack(EchoLogState& log, DayLog day) {
   log.held_back.push_back(std::move(day));
   while (log.held_back.size() > MostDaysHeldBack) {
@@ -82,7 +82,7 @@ void HoldBack(EchoLogState& log, DayLog day) {
 
 void Keep(EchoLogState& log, std::string_view day_stamp, ResumedEchoLog resumed) {
   Tell(resumed.written);
-  if (log.today.behind && log.today.day_stamp != day_stamp) HoldBack(log, std::move(log.today));
+  if (log.today.unwritten > 0 && log.today.day_stamp != day_stamp) HoldBack(log, std::move(log.today));
   log.today = DayLog{std::string(day_stamp), std::move(resumed.text), !resumed.written.written, 0};
 }
 
