@@ -5,6 +5,7 @@
 
 #include "acquisition/calibration.h"
 #include "acquisition/sampling.h"
+#include "control/snapshot_publication.h"
 #include "files/config_file.h"
 #include "host/service_supervision.h"
 #include "machine/keyboard.h"
@@ -22,6 +23,7 @@ void TakeCalibrationSample(StationState& state) {
   const std::int16_t s = TakeSample(state);
   PlotSample(state, s);
   AddCalibrationSample(state, s);
+  PublishCalibrationScreen();  // the status page sees the start, the first block long to come
 }
 
 void WrapCalibrationTrace(StationState& state) {

@@ -5,6 +5,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <deque>
 #include <string>
 #include <vector>
 
@@ -21,12 +22,21 @@ namespace {
 
 // Room for the echoes of an hour far livelier than any sky: counting one never allocates.
 constexpr std::size_t RunningHourCapacity = 8192;
+// Earlier days whose log a full disk keeps back: a week, then the oldest is dropped.
+constexpr std::size_t MostDaysHeldBack = 7;
+
+// One day's log as the station means the file to be.
+struct DayLog {
+  std::string day_stamp;      // empty before the first hour start
+  std::string text;           // the whole log as it is written
+  bool behind = false;        // the last rewrite of `text` failed
+  std::size_t unwritten = 0;  // echo lines of `text` the file lacks
+};
 
 struct EchoLogState {
   bool on = false;
-  std::string day_stamp;            // the day `text` is the log of; empty before the first hour start
-  std::string text;                 // the whole log as it is written
-  bool file_behind = false;         // the last rewrite of `text` failed
+  DayLog today;
+  std::deque<DayLog> held_back;     // earlier days not written yet, the oldest first
   std::vector<EchoRecord> running;  // counted since the last rewrite
 };
 
@@ -35,13 +45,41 @@ EchoLogState& Log() {
   return log;
 }
 
+void Say(const std::string& line) {
+  std::fprintf(stderr, "quarne: %s\n", line.c_str());
+  TraceEvent(line);
+}
+
+std::string Lines(std::size_t count) { return std::to_string(count) + (count == 1 ? " line" : " lines"); }
+
 // The log is the observer's, not the count: a file that cannot be written is said,
 // and the station goes on counting.
 void Tell(const FileWriteOutcome& outcome) {
-  if (outcome.written) return;
-  const std::string line = "echo log not written: " + outcome.message;
-  std::fprintf(stderr, "quarne: %s\n", line.c_str());
-  TraceEvent(line);
+  if (!outcome.written) Say("echo log not written: " + outcome.message);
+}
+
+// The day's file rewritten with its text; its lines stay held until that succeeds.
+void Rewrite(DayLog& day) {
+  const FileWriteOutcome outcome = ReplaceFileReporting(EchoLogName(day.day_stamp), day.text);
+  Tell(outcome);
+  day.behind = !outcome.written;
+  if (outcome.written) day.unwritten = 0;
+}
+
+void RewriteHeldBack(EchoLogState& log) {
+  for (DayLog& day : log.held_back) Rewrite(day);
+  std::erase_if(log.held_back, [](const DayLog& day) { return !day.behind; });
+}
+
+// A day ends with lines its file lacks: its log waits for room with the days before it.
+void HoldBack(EchoLogState& log, DayLog day) {
+  log.held_back.push_back(std::move(day));
+  while (log.held_back.size() > MostDaysHeldBack) {
+    const DayLog& oldest = log.held_back.front();
+    Say("echo log: " + Lines(oldest.unwritten) + " of " + EchoLogName(oldest.day_stamp) +
+        " dropped, never written: " + std::to_string(MostDaysHeldBack) + " later days wait already");
+    log.held_back.pop_front();
+  }
 }
 
 std::string_view KindName(EchoKind kind) {
@@ -66,10 +104,21 @@ WallClockInstant SecondsBefore(WallClockInstant instant, double seconds) {
 
 void Keep(EchoLogState& log, std::string_view day_stamp, ResumedEchoLog resumed) {
   Tell(resumed.written);
-  log.day_stamp = std::string(day_stamp);
-  log.text = std::move(resumed.text);
-  if (ChosenCountingRule() == CountingRule::Events) UseEventLogHeader(log.text);
-  log.file_behind = !resumed.written.written;
+  if (log.today.unwritten > 0 && log.today.day_stamp != day_stamp) HoldBack(log, std::move(log.today));
+  log.today = DayLog{std::string(day_stamp), std::move(resumed.text), !resumed.written.written, 0};
+  if (ChosenCountingRule() == CountingRule::Events) UseEventLogHeader(log.today.text);
+}
+
+void SayLost(const DayLog& day, const FileWriteOutcome& outcome) {
+  const std::string lost = day.unwritten == 0 ? "" : "; its " + Lines(day.unwritten) + " not written are lost";
+  Say("echo log not written at the end: " + outcome.message + lost);
+}
+
+// At the end there is no later chance: what still cannot be written is said lost.
+void RewriteAtTheEnd(DayLog& day) {
+  const FileWriteOutcome outcome = ReplaceFileReporting(EchoLogName(day.day_stamp), day.text);
+  if (!outcome.written) SayLost(day, outcome);
+  day.behind = !outcome.written;
 }
 
 class EchoLogOutput final : public EchoOutput {
@@ -103,7 +152,7 @@ bool EchoLogOn() { return Log().on; }
 void StartEchoLogHour(const StationState& state) {
   EchoLogState& log = Log();
   log.running.clear();
-  if (!log.on || log.day_stamp == state.DayStamp.view()) return;
+  if (!log.on || log.today.day_stamp == state.DayStamp.view()) return;
   Keep(log, state.DayStamp.view(), ResumeEchoLog(state.DayStamp.view(), ReadDayCounts(state.HourCountFile.view())));
 }
 
@@ -139,17 +188,31 @@ void LogEventEcho(const StationState& state, const BlockResult& result, const Bl
 
 void WriteEchoLog(const StationState& state) {
   EchoLogState& log = Log();
-  if (!log.on || log.day_stamp != state.DayStamp.view()) return;
-  if (log.running.empty() && !log.file_behind) return;
-  for (const EchoRecord& echo : log.running) AppendEchoLine(log.text, echo, CurrentClockZone());
+  if (!log.on) return;
+  RewriteHeldBack(log);
+  DayLog& today = log.today;
+  if (today.day_stamp != state.DayStamp.view()) return;
+  if (log.running.empty() && !today.behind) return;
+  for (const EchoRecord& echo : log.running) AppendEchoLine(today.text, echo, CurrentClockZone());
+  today.unwritten += log.running.size();
   log.running.clear();
-  const FileWriteOutcome outcome = ReplaceFileReporting(EchoLogName(log.day_stamp), log.text);
-  Tell(outcome);
-  log.file_behind = !outcome.written;
+  Rewrite(today);
 }
 
 void WriteEchoLogAtExit(const StationState& state, bool always_write) {
-  if (ExitWritesDayFile(state, always_write)) WriteEchoLog(state);
+  EchoLogState& log = Log();
+  if (!log.on) return;
+  // The running hour goes as its count does; the hours the day file counted go all the same.
+  if (!ExitWritesDayFile(state, always_write)) log.running.clear();
+  if (log.today.day_stamp == state.DayStamp.view() && !log.running.empty()) {
+    for (const EchoRecord& echo : log.running) AppendEchoLine(log.today.text, echo, CurrentClockZone());
+    log.today.unwritten += log.running.size();
+    log.today.behind = true;
+    log.running.clear();
+  }
+  for (DayLog& day : log.held_back) RewriteAtTheEnd(day);
+  log.held_back.clear();
+  if (log.today.behind) RewriteAtTheEnd(log.today);
 }
 
 void ResetEchoLog(const StationState& state) {

@@ -4,6 +4,9 @@
 // and the day's file rewritten with them whenever the day file is written, just
 // before it, so that a stop loses the same hour from both; at the next start the
 // log is cut back to what the day file counts, should a stop have come between the two.
+// A log that cannot be written (a full disk) keeps its lines in memory and is written
+// at the next hour written, and at the end: the running day's, and those of up to a
+// week of earlier days; an eighth is dropped, and said so.
 
 #include "station/block_result.h"
 #include "station/station_state.h"
@@ -23,9 +26,11 @@ void LogEcho(const StationState& state);
 // An echo of the event rule, counted or set aside, of the block `result` just ended:
 // its record with when it began, how long it lasted and what it was.
 void LogEventEcho(const StationState& state, const BlockResult& result, const BlockEcho& echo);
-// The day's log rewritten with the running hour's echoes; goes before UpdateDayFile.
+// The logs held back written first, then the day's with the running hour's echoes;
+// goes before UpdateDayFile.
 void WriteEchoLog(const StationState& state);
-// At exit, when the day file is written (ExitWritesDayFile): WriteEchoLog.
+// At exit: the logs held back, and the day's, with the running hour's echoes when the
+// day file is written (ExitWritesDayFile); what still cannot be written is said lost.
 void WriteEchoLogAtExit(const StationState& state, bool always_write);
 // The Reset command: the day's log copied to DDMMYYYY.$$$.csv and started afresh,
 // the running hour's echoes dropped; goes before the day file's reset.

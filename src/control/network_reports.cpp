@@ -49,18 +49,23 @@ int DayShownOf(const MonthCounts& counts) {
   return today.month == counts.month && today.year == counts.year ? today.day : counts.days_in_month;
 }
 
+// The month's upload file and JPEG, offered only as a pair the station has written:
+// one without the other would show the server a table and a picture that disagree.
 std::vector<UploadFile> RebuildMonth(const StationRecord& record, const ReportMonth& month) {
   const MonthCounts counts = ReadMonthCounts(month.month, month.year);
-  std::vector<UploadFile> upload;
-  if (const auto report = WriteNetworkReport(counts, record, SoftwareName))
-    upload.push_back({report->name, report->bytes});
+  const std::optional<NetworkReportFile> report = WriteNetworkReport(counts, record, SoftwareName);
   const ColorgrammeFiles images =
       WriteColorgrammeFiles(RenderColorgramme(counts, record, DayShownOf(counts)), record.observer,
                             month.month, month.year);
   for (const FileWriteOutcome* outcome : {&images.png, &images.jpeg})
     if (!outcome->written) Tell("colorgramme not written: " + outcome->message);
-  if (!images.jpeg_bytes.empty()) upload.push_back({images.jpeg_name, images.jpeg_bytes});
-  return upload;
+  if (!report) return {};
+  if (!images.jpeg.written) {
+    Tell("upload of " + report->name + " and " + images.jpeg_name + " held back: " + images.jpeg_name +
+         " not written; the server keeps the month's last pair");
+    return {};
+  }
+  return {{report->name, report->bytes}, {images.jpeg_name, images.jpeg_bytes}};
 }
 
 }  // namespace

@@ -33,9 +33,10 @@ bool RecordAsksEchoLog();
 // the file could not be read at all.
 const StationRecord* NetworkStationRecord();
 // After the monthly reports of the hour just written: the upload file and colorgramme of
-// the same months, handed to the upload when the record has an FTP account. A record
-// without an observer has none, as one line on standard error and in the trace says
-// the first time.
+// the same months, handed to the upload when the record has an FTP account: a month's
+// upload file and JPEG together, and neither when one of them could not be written. A
+// record without an observer has none, as one line on standard error and in the trace
+// says the first time.
 void RebuildNetworkReports(const StationState& state);
 // What the upload has to say since the last call, on standard error and in the trace.
 // Never waits.

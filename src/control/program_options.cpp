@@ -29,6 +29,10 @@ std::optional<std::time_t> LocalStartTime(const std::string& text) {
                   &second, &length) != 6 ||
       static_cast<std::size_t>(length) != text.size() || text.size() != 19)
     return std::nullopt;
+  // The files' names hold four digits of year, which a run started in 9999 can outgrow.
+  constexpr int LastStartYear = 9998;
+  if (text.find_first_not_of("0123456789") < 4 || year > LastStartYear)
+    return std::nullopt;
   std::tm wanted{};
   wanted.tm_year = year - 1900;
   wanted.tm_mon = month - 1;

@@ -40,6 +40,7 @@ struct Publication {
   ShortText last_upload;
   bool last_upload_sent = false;
   std::optional<std::int64_t> last_upload_s;
+  std::int64_t calibration_looked_ns = 0;
 };
 
 Publication& Loop() {
@@ -172,6 +173,10 @@ void CopyScreenWhenDue(Publication& p, std::int64_t now_ns) {
   watch.UpToDate(now_ns);
 }
 
+// A calibration calls at every sample: the clock is read for each, the screen looked at
+// no more often than this.
+constexpr std::int64_t CalibrationLookIntervalNs = 100'000'000;
+
 // Published once the block end has made any change of hour, so that the page sees
 // the new hour's count; a block that recalibrates publishes nothing.
 class SnapshotOutput final : public EchoOutput {
@@ -216,6 +221,15 @@ void PublishSnapshot(const StationState& state) {
   KeepLastEcho(p, state.CurrentHour, state.EchoCount, now.wall_clock_s);
   p.board->figures.Publish([&](StationSnapshot& s) { FillFigures(p, state, now, s); });
   CopyScreenWhenDue(p, now.steady_ns);
+}
+
+void PublishCalibrationScreen() {
+  Publication& p = Loop();
+  if (!p.board) return;
+  const std::int64_t now_ns = SteadyNowNs();
+  if (p.screen_copies > 0 && now_ns - p.calibration_looked_ns < CalibrationLookIntervalNs) return;
+  p.calibration_looked_ns = now_ns;
+  CopyScreenWhenDue(p, now_ns);
 }
 
 }  // namespace quarne

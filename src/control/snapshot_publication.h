@@ -19,5 +19,9 @@ void NoteDayCounts(const DayCounts& counts);
 void NoteUploadOutcome(std::string_view line, bool sent);
 // One block's publication; nothing without a board. Never waits for a reader.
 void PublishSnapshot(const StationState& state);
+// While a calibration draws its samples: the screen alone, copied as a block end copies
+// it (while watched, else the first copy and one a minute), looked at ten times a
+// second at most. The figures wait for the first block. Never waits for a reader.
+void PublishCalibrationScreen();
 
 }  // namespace quarne

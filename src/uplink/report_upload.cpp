@@ -35,6 +35,9 @@ struct ReportUploader::Shared {
               const SendOutcome& outcome);
   // The round's names from `index` on, and those offered since it began; mutex held.
   std::vector<std::string> Unsent(const std::vector<std::string>& names, std::size_t index) const;
+  // The round's one line for the files the server refused, with `then` (the server's
+  // failure that ended the round) after their causes; mutex held.
+  void ReportRefused(const std::string& then = "");
   void Report(const std::string& line);  // mutex held
 
   const FtpAccount account;
@@ -48,6 +51,8 @@ struct ReportUploader::Shared {
   bool round_due = false;            // guarded: an Offer came since the last round began
   bool finishing = false;            // guarded
   std::vector<std::string> reports;  // guarded
+  // This round's files the server refused, and why; the upload thread's own.
+  std::vector<std::string> refused_names, refused_causes;
 
   std::once_flag finished;
   std::thread thread;
@@ -85,6 +90,8 @@ bool ReportUploader::Shared::RunRound(ServerHabits& habits) {
     const SendOutcome outcome = session.Send(names[index], *file->bytes);
     if (!Record(names, index, file->version, outcome)) return outcome.result != SendOutcome::Result::Stopped;
   }
+  std::lock_guard lock(mutex);
+  ReportRefused();
   return true;
 }
 
@@ -100,12 +107,19 @@ bool ReportUploader::Shared::Record(const std::vector<std::string>& names, std::
       Report(SentLine(name, server));
       return true;
     case Result::FileRefused:
-      Report(FailedLine(server, name, outcome.cause, ending));
+      refused_names.push_back(name);
+      if (std::find(refused_causes.begin(), refused_causes.end(), outcome.cause) == refused_causes.end())
+        refused_causes.push_back(outcome.cause);
       return true;
     case Result::ServerFailed:
-      Report(FailedLine(server, "", outcome.cause, ending));
+      if (refused_names.empty()) {
+        Report(FailedLine(server, "", outcome.cause, ending));
+      } else {
+        ReportRefused(outcome.cause);
+      }
       return false;
     case Result::Stopped:
+      ReportRefused();
       Report(StoppedLine(server, Unsent(names, index)));
       return false;
   }
@@ -119,6 +133,20 @@ std::vector<std::string> ReportUploader::Shared::Unsent(const std::vector<std::s
     if (std::find(names.begin(), names.end(), waiting) == names.end()) unsent.push_back(waiting);
   }
   return unsent;
+}
+
+void ReportUploader::Shared::ReportRefused(const std::string& then) {
+  if (refused_names.empty()) return;
+  const auto joined = [](const std::vector<std::string>& parts, const char* between) {
+    std::string text;
+    for (const std::string& part : parts) text += (text.empty() ? "" : between) + part;
+    return text;
+  };
+  std::string causes = joined(refused_causes, "; ");
+  if (!then.empty()) causes += "; then " + then;
+  Report(FailedLine(server, joined(refused_names, ", "), causes, deadline.IsSet()));
+  refused_names.clear();
+  refused_causes.clear();
 }
 
 void ReportUploader::Shared::Report(const std::string& line) {

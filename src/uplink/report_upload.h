@@ -38,8 +38,9 @@ class ReportUploader {
   // the next Offer. Offers after Finish are ignored.
   void Offer(std::vector<UploadFile> files);
   // One line per outcome since the last call: "upload NAME sent to HOST", one line per
-  // failed round ("upload to HOST failed: ...; next try at the next hour"), the
-  // password never in them. Never blocks; the last 200 lines are kept.
+  // failed round ("upload to HOST failed: ...; next try at the next hour", or "upload
+  // A, B to HOST failed: ..." naming the files the server refused), the password never
+  // in them. Never blocks; the last 200 lines are kept.
   std::vector<std::string> TakeReports();
   // Gives the upload under way and the files waiting at most end_grace_seconds, then
   // stops the thread. Later calls do nothing.

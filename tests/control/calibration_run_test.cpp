@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdio>
 #include <memory>
 #include <ostream>
@@ -9,6 +10,7 @@
 #include <vector>
 
 #include "acquisition/test_ports.h"
+#include "control/snapshot_publication.h"
 #include "machine/graphics.h"
 #include "machine/keyboard.h"
 #include "station/key_codes.h"
@@ -237,6 +239,41 @@ TEST_F(CalibrationTest, RecalibrationStartsAgainFrom128OnTheScreenAsItIs) {
   EXPECT_TRUE(box.mcr_writes.empty()) << "the lines are already raised";
   EXPECT_LT(testing::VirtualMicroseconds(), 10'000u) << "no power-up wait";
   EXPECT_EQ(state.SampleIndex, 35) << "the first sample wrapped the trace";
+}
+
+// The status page's /screen.png while the first calibration runs, before any block.
+TEST_F(CalibrationTest, TheCalibrationScreenIsPublishedForThePageAtARateOfItsOwn) {
+  for (const bool watched : {false, true}) {
+    SCOPED_TRACE(watched ? "watched" : "unwatched");
+    auto board = std::make_shared<SnapshotBoard>();
+    PublishOn(board);
+    const auto steady_ns = [] {
+      return std::chrono::duration_cast<std::chrono::nanoseconds>(
+                 std::chrono::steady_clock::now().time_since_epoch())
+          .count();
+    };
+    const std::int64_t asked = steady_ns();
+    if (watched) board->screen_watch.Watch(asked, 60'000'000'000);
+    Install(std::make_unique<PulseRatePort>(0.01));
+    ASSERT_EQ(FullCalibration(state), CalibrationOutcome::Done);
+    const std::int64_t took_ns = steady_ns() - asked;
+    PublishOn(nullptr);
+
+    const ScreenCopy copy = board->screen.Read([](const ScreenCopy& s) { return s; });
+    ASSERT_GT(copy.copies, 0u) << "a screen to show";
+    bool legend = false;  // erased at the end of the search, so copied during it
+    for (int y = 220; y <= 280; ++y)
+      for (int x = 290; x <= 608; ++x) legend |= copy.pixels[static_cast<std::size_t>(y * ScreenWidth + x)] != Cyan;
+    EXPECT_TRUE(legend) << "the calibration's screen";
+    EXPECT_EQ(board->figures.Read([](const StationSnapshot& s) { return s.published; }), 0u)
+        << "the figures wait for the first block";
+    if (watched) {
+      EXPECT_GE(board->screen_watch.UpToDateAt(), asked) << "a reader's wait for a fresh copy ends";
+      EXPECT_LE(copy.copies, static_cast<std::uint64_t>(took_ns / 100'000'000 + 2)) << "ten copies a second at most";
+    } else {
+      EXPECT_EQ(copy.copies, 1u) << "unwatched, the first copy alone";
+    }
+  }
 }
 
 }  // namespace

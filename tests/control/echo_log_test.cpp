@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <ctime>
 #include <filesystem>
@@ -18,6 +19,7 @@
 #include "control/hour_change.h"
 #include "files/day_file.h"
 #include "files/echo_log.h"
+#include "files/file_system_calls.h"
 #include "files/files_test_support.h"
 #include "machine/clock.h"
 #include "station/key_codes.h"
@@ -300,23 +302,121 @@ TEST_F(EchoLog, AtAChangeOfClockTheLogIsSetAsideWithItsDayFile) {
 
 // ---- In the station's process ----
 
+// A disk with no room left for the echo logs while `full`: their temporary files do
+// not open, as on a disk where only the small rewrites of the day file still fit.
+namespace full_disk {
+bool full = false;
+int Open(const char* path, int flags, mode_t mode) {
+  if (full && std::string_view(path).ends_with(".csv.tmp")) {
+    errno = ENOSPC;
+    return -1;
+  }
+  return RealFileSystemCalls().open(path, flags, mode);
+}
+}  // namespace full_disk
+
 class EchoLogInProcess : public testing::StationFolder {
  protected:
   void SetUp() override {
     testing::StationFolder::SetUp();
+    FileSystemCalls calls = RealFileSystemCalls();
+    calls.open = full_disk::Open;
+    FileCalls() = calls;
     Write("sauve", "");
     StartEchoLog(true);
     StartHour(state);  // 05.01.2003 10:30
   }
-  void TearDown() override { StartEchoLog(false); }
+  void TearDown() override {
+    StartEchoLog(false);
+    full_disk::full = false;
+    FileCalls() = RealFileSystemCalls();
+  }
   void CountEchoes(int echoes) {
     for (int i = 0; i < echoes; ++i) {
       ++state.EchoCount;
       LogEcho(state);
     }
   }
-  std::size_t LogLines() const { return EchoLines(Read("05012003.csv")).size(); }
+  std::size_t LogLines(const std::string& day = "05012003") const {
+    return Exists(day + ".csv") ? EchoLines(Read(day + ".csv")).size() : 0;
+  }
+  // Hour 23 of `day` of January 2003 counted with `echoes`, and the change of hour.
+  void CountTheLastHourOf(int day, int echoes) {
+    StartMachine(testing::LocalTime(2003, 1, day, 23, 30, 0));
+    StartHour(state);
+    CountEchoes(echoes);
+    CloseHour(state);
+  }
 };
+
+TEST_F(EchoLogInProcess, LinesAFullDiskHeldBackAreWrittenOnceThereIsRoomEvenAfterMidnight) {
+  full_disk::full = true;
+  ::testing::internal::CaptureStderr();
+  CountTheLastHourOf(5, 3);
+  ASSERT_EQ(HourCountOf(Read("05012003.sta"), 23), "3") << "the day file has counted the hour";
+  ASSERT_EQ(LogLines(), 0u);
+  StartMachine(testing::LocalTime(2003, 1, 6, 0, 0, 5));
+  StartHour(state);
+  CountEchoes(2);
+  full_disk::full = false;
+  WriteHourCount(state);
+  const std::string said = ::testing::internal::GetCapturedStderr();
+  EXPECT_NE(said.find("echo log not written: 05012003.csv"), std::string::npos) << said;
+  EXPECT_EQ(LogLines("05012003"), 3u) << "the lines of yesterday's last hour, at the first chance";
+  EXPECT_EQ(LogLines("06012003"), 2u);
+  EXPECT_EQ(static_cast<int>(LogLines("05012003")), CountedInDayFile(Read("05012003.sta")));
+  EXPECT_EQ(static_cast<int>(LogLines("06012003")), CountedInDayFile(Read("06012003.sta")));
+}
+
+TEST_F(EchoLogInProcess, AnExitThatLeavesTheDayFileWritesTheLinesOfTheHoursItCounted) {
+  CountEchoes(2);
+  full_disk::full = true;
+  WriteHourCount(state);
+  full_disk::full = false;
+  ASSERT_EQ(LogLines(), 0u);
+  CountEchoes(1);
+  state.KeyCode = KeyEsc;
+  state.BurstSetting = 0;
+  ASSERT_FALSE(ExitWritesDayFile(state, false));
+  WriteEchoLogAtExit(state, false);
+  EXPECT_EQ(LogLines(), 2u) << "the hour written, not the one the exit leaves";
+  EXPECT_EQ(static_cast<int>(LogLines()), CountedInDayFile(Read("05012003.sta")));
+}
+
+TEST_F(EchoLogInProcess, DaysHeldBackAreBoundedAndWhatIsDroppedIsSaid) {
+  // Nine days on a full disk: a week of them is kept.
+  full_disk::full = true;
+  ::testing::internal::CaptureStderr();
+  for (int day = 5; day <= 13; ++day) CountTheLastHourOf(day, 1);
+  full_disk::full = false;
+  CountTheLastHourOf(14, 1);
+  WriteEchoLogAtExit(state, true);
+  const std::string said = ::testing::internal::GetCapturedStderr();
+  for (const std::string dropped : {"05012003", "06012003"}) {
+    SCOPED_TRACE(dropped);
+    EXPECT_NE(said.find("echo log: 1 line of " + dropped + ".csv dropped, never written"), std::string::npos)
+        << said;
+    EXPECT_EQ(LogLines(dropped), 0u);
+  }
+  for (int day = 7; day <= 14; ++day) {
+    const std::string stamp = (day < 10 ? "0" : "") + std::to_string(day) + "012003";
+    EXPECT_EQ(LogLines(stamp), 1u) << stamp;
+  }
+  EXPECT_EQ(said.find("dropped", said.find('\n', said.find("06012003.csv dropped"))), std::string::npos)
+      << "two days dropped, no more: " << said;
+  EXPECT_EQ(said.find("lost"), std::string::npos) << said;
+}
+
+TEST_F(EchoLogInProcess, AtTheEndLinesThatStillCannotBeWrittenAreSaidLost) {
+  CountEchoes(4);
+  full_disk::full = true;
+  WriteHourCount(state);
+  ::testing::internal::CaptureStderr();
+  WriteEchoLogAtExit(state, true);
+  const std::string said = ::testing::internal::GetCapturedStderr();
+  EXPECT_NE(said.find("echo log not written at the end: 05012003.csv: "), std::string::npos) << said;
+  EXPECT_NE(said.find("; its 4 lines not written are lost"), std::string::npos) << said;
+}
 
 TEST_F(EchoLogInProcess, EchoesNotWrittenGoAtTheHourStartAsTheirCountDoes) {
   ASSERT_EQ(Read("05012003.csv"), Header + "\r\n") << "the day's log begins at its hour start";

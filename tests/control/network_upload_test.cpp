@@ -127,5 +127,25 @@ TEST_F(NetworkUpload, ARefusedLoginIsOneLinePerRoundAndThePasswordShowsNowhere) 
   }
 }
 
+TEST_F(NetworkUpload, AMonthWhoseColorgrammeCannotBeWrittenOffersNeitherOfItsFiles) {
+  testing::FtpTestServer server;
+  WriteRecord(server.port());
+  // February's JPEG can never take its place: its name is a folder's.
+  std::filesystem::create_directories(folder_ / "Test_1_022003.jpg" / "kept");
+  const testing::ProgramRun run = Run();
+  ASSERT_EQ(run.exit_status, 0) << run.err;
+
+  const std::filesystem::path folder = server.root() / "station" / "reports";
+  for (const char* name : {"Test_1_012003rmob.TXT", "Test_1_012003.jpg"})
+    EXPECT_EQ(ReadFile(folder / name), ReadFile(folder_ / name)) << name << ": January's pair is whole";
+  for (const char* name : {"Test_1_022003rmob.TXT", "Test_1_022003.jpg"})
+    EXPECT_FALSE(std::filesystem::exists(folder / name)) << name << " would not match the other";
+  EXPECT_TRUE(std::filesystem::exists(folder_ / "Test_1_022003rmob.TXT")) << "the upload file is kept at home";
+  EXPECT_NE(run.err.find("quarne: upload of Test_1_022003rmob.TXT and Test_1_022003.jpg held back: "
+                         "Test_1_022003.jpg not written; the server keeps the month's last pair"),
+            std::string::npos)
+      << run.err;
+}
+
 }  // namespace
 }  // namespace quarne

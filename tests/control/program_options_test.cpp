@@ -68,6 +68,13 @@ INSTANTIATE_TEST_SUITE_P(
         Refused{{"--headless", "--scale=17"}, "option --scale needs a whole number from 1 to 16, not \"17\""},
         Refused{{"--headless", "--start", "2023-02-30T10:00:00"},
                 "option --start needs a local time YYYY-MM-DDTHH:MM:SS, not \"2023-02-30T10:00:00\""},
+        // The day files' names hold four digits of year: a run must not reach 10000.
+        Refused{{"--headless", "--start", "9999-12-31T23:00:00"},
+                "option --start needs a local time YYYY-MM-DDTHH:MM:SS, not \"9999-12-31T23:00:00\""},
+        Refused{{"--headless", "--start", "-999-01-01T10:00:00"},
+                "option --start needs a local time YYYY-MM-DDTHH:MM:SS, not \"-999-01-01T10:00:00\""},
+        Refused{{"--headless", "--start", "+999-01-01T10:00:00"},
+                "option --start needs a local time YYYY-MM-DDTHH:MM:SS, not \"+999-01-01T10:00:00\""},
         Refused{{"--headless", "--com=5=sim"}, "option --com needs N=SOURCE with N from 1 to 4, not \"5=sim\""},
         Refused{{"--headless", "--com", "1"}, "option --com needs N=SOURCE with N from 1 to 4, not \"1\""},
         Refused{{"--headless", "--com", "2="}, "option --com 2= needs a source (" + std::string(SourceForms) + ")"},
@@ -218,6 +225,13 @@ TEST(ProgramOptions, TheServiceIsUnattendedAndTheAnswersAreKeptAsTheConfiguratio
   const std::string usage = ProgramUsage();
   for (const char* shown : {"  --service ", "  --unattended ", "  --language fr|en ", "  --port N "})
     EXPECT_NE(usage.find(shown), std::string::npos) << shown;
+}
+
+TEST(ProgramOptions, StartsOfFourDigitYearsBefore9999AreTaken) {
+  for (const char* start : {"0001-01-01T00:00:00", "9998-12-31T23:59:59"}) {
+    const Parsed parsed = Parse({"--headless", "--start", start});
+    EXPECT_TRUE(parsed.options) << start << ": " << parsed.error;
+  }
 }
 
 TEST(ProgramOptions, UtcIsOffUnlessGivenAndLeavesTheStartInLocalTime) {

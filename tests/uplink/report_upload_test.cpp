@@ -157,6 +157,26 @@ TEST(ReportUploaderTest, AServerThatRefusesRenamesGetsTheFinalNameDirectly) {
                                       "command STOR " + TextName}));
 }
 
+TEST(ReportUploaderTest, ARoundWhoseFilesTheServerRefusesSaysOneLineNamingThem) {
+  FtpServerOptions read_only;
+  read_only.perm = "elr";
+  FtpTestServer server(read_only);
+  ReportUploader uploader(AccountFor(server.port()), QuickLimits);
+
+  uploader.Offer({{TextName, Text}, {ImageName, EveryByte()}});
+  ASSERT_TRUE(AwaitLog(server, "command STOR " + ImageName));
+  std::vector<std::string> reports = AwaitReports(uploader, 2, 1s);
+  ASSERT_EQ(reports.size(), 1u) << ::testing::PrintToString(reports);
+  const std::string start = "upload " + TextName + ", " + ImageName + " to " + Server(server.port()) + " failed: ";
+  EXPECT_TRUE(reports[0].starts_with(start)) << reports[0];
+  EXPECT_NE(reports[0].find("550"), std::string::npos) << "the server's own code: " << reports[0];
+  EXPECT_TRUE(reports[0].ends_with("; next try at the next hour")) << reports[0];
+
+  uploader.Finish();
+  reports = uploader.TakeReports();
+  EXPECT_TRUE(reports.empty()) << "no round was due: " << ::testing::PrintToString(reports);
+}
+
 TEST(ReportUploaderTest, OffersDuringASlowTransferLeaveOnlyTheNewestWaiting) {
   FtpServerOptions slow;
   slow.read_limit = 100'000;
