@@ -20,6 +20,7 @@ struct PageFacts {
   std::vector<std::string> station_files;        // present in the folder, sorted
   std::vector<PastDay> days;                     // the day files, newest first
   std::vector<std::string> last_echoes;          // the echo log's last lines, oldest first
+  bool screen_copied = false;                    // a copy of the screen exists, the calibration's too
 };
 
 inline bool Acquiring(const PageFacts& facts) {

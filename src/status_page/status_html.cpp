@@ -174,7 +174,9 @@ std::string StatusHtml(const StationSnapshot& s, const PageFacts& facts) {
   if (s.published > 0)
     page += RunningHourSection(s) + DaySection(s) + EchoTable(facts.last_echoes, texts::LastEchoesHeading, "echoes");
   page += HealthSection(s, facts);
-  if (s.published > 0) page += ScreenSection() + MonthSection(facts.days, s.day_stamp.view(), MonthPicture(s, facts));
+  // The screen shows the first calibration too, before any block has ended.
+  if (s.published > 0 || facts.screen_copied) page += ScreenSection();
+  if (s.published > 0) page += MonthSection(facts.days, s.day_stamp.view(), MonthPicture(s, facts));
   page += PastDaysSection(facts.days);
   if (s.published > 0) page += FilesSection(s, facts);
   return page + PageEnd(texts::RefreshNote);

@@ -182,6 +182,7 @@ struct StatusServer::Serving {
     PageFacts facts = FactsFor(snapshot, true);
     facts.days = PastDaysIn(folder, read_day_file);
     if (snapshot.published > 0) facts.last_echoes = LastEchoLines(folder, snapshot.day_file.view(), LastEchoes);
+    facts.screen_copied = board->screen.Read([](const ScreenCopy& copy) { return copy.copies > 0; });
     return {200, "text/html; charset=utf-8", StatusHtml(snapshot, facts)};
   }
 

@@ -47,6 +47,10 @@ TEST(StatusHtml, TheStateIsSaidWhenThereIsNoBlockYetOrNoneForLong) {
   EXPECT_FALSE(Has(waiting, "<img")) << "no screen copy to show yet";
   EXPECT_FALSE(Has(waiting, "data-hour"));
   EXPECT_TRUE(Has(waiting, "<dd id=\"disk\">unknown</dd>"));
+  PageFacts calibrating;
+  calibrating.screen_copied = true;
+  EXPECT_TRUE(Has(StatusHtml(StationSnapshot{}, calibrating), "<img id=\"screen-image\""))
+      << "the first calibration's screen, before any block";
   PageFacts old = FreshFacts();
   old.snapshot_age_s = 75.4;
   EXPECT_TRUE(Has(StatusHtml(Acquiring(), old), "id=\"state\">No block for 75 s"));
