@@ -1,13 +1,13 @@
 #include "boxes/audio_box.h"
 
-#include <cmath>
+#include <algorithm>
 #include <cstdio>
 #include <limits>
 #include <vector>
 
 #include "boxes/audio_capture.h"
 #include "machine/backend.h"
-#include "boxes/box_lines.h"
+#include "boxes/interface_line.h"
 #include "boxes/source_keys.h"
 #include "boxes/wav_replay.h"
 
@@ -15,11 +15,7 @@ namespace quarne {
 
 namespace {
 
-using namespace box_lines;
 constexpr std::uint64_t NothingDue = std::numeric_limits<std::uint64_t>::max();
-
-// A pulse stays high this share of the floor's period, as the simulated box's.
-constexpr double PulseWidthShare = 0.1;
 
 constexpr std::uint32_t LargestReadCostUs = 1'000'000;
 constexpr double LargestFloorRateHz = 1e9;
@@ -108,16 +104,13 @@ std::optional<AudioBoxSettings> ParseAudioBoxSettings(std::string_view settings_
 AudioBox::AudioBox(std::unique_ptr<PulseEdgeFeed> feed, std::uint32_t read_cost_us,
                    double floor_rate_hz)
     : next_check_us_(NothingDue),
+      line_(floor_rate_hz),
       read_cost_us_(read_cost_us),
-      pulse_width_us_(PulseWidthShare * 1e6 / floor_rate_hz),
       feed_(std::move(feed)) {}
 
 void AudioBox::WriteModemControl(std::uint8_t value) {
-  const bool power = (value & PoweringLines) == PoweringLines;
-  if (power == powered_) return;
-  powered_ = power;
-  cts_falls_us_ = 0;
-  if (!powered_) {
+  if (!line_.SetPower(InterfaceLine::Powering(value))) return;
+  if (!line_.powered()) {
     feed_->Stop();
     power_on_us_ = 0;
     next_check_us_ = NothingDue;
@@ -132,7 +125,7 @@ std::uint8_t AudioBox::ReadModemStatus() {
   PlatformBackend& backend = Backend();
   backend.SpendMicroseconds(read_cost_us_);
   const std::uint64_t box_now_us = backend.NowMicroseconds() - power_on_us_;
-  if (box_now_us < next_check_us_) return box_now_us < cts_falls_us_ ? CtsHighStatus : QuietStatus;
+  if (box_now_us < next_check_us_) return line_.StatusAt(box_now_us);
   return TakeEdges(box_now_us);
 }
 
@@ -162,23 +155,15 @@ void AudioBox::TallyModemStatus(std::uint64_t reads, std::uint16_t* tally) {
 
 void AudioBox::TallyQuietReads(std::uint64_t first_box_us, std::uint64_t count, std::uint16_t* tally) const {
   if (count == 0) return;
-  const std::uint64_t cost_us = read_cost_us_;
-  // Reads before cts_falls_us_ see CTS still high.
-  std::uint64_t high = 0;
-  if (cts_falls_us_ > first_box_us) high = std::min(count, (cts_falls_us_ - first_box_us + cost_us - 1) / cost_us);
-  AddToTally(tally[CtsHighStatus], high);
-  AddToTally(tally[QuietStatus], count - high);
+  InterfaceLine::Tally(count, 0, line_.HighReadsFrom(first_box_us, read_cost_us_, count), tally);
 }
 
 // One or more rising edges since the previous read: the UART's latch holds one
 // DCTS for all of them.
 std::uint8_t AudioBox::TakeEdges(std::uint64_t box_now_us) {
   std::uint64_t last_edge_us = 0;
-  if (feed_->ConsumeEdgesUntil(box_now_us, next_check_us_, last_edge_us)) {
-    cts_falls_us_ = static_cast<std::uint64_t>(std::ceil(static_cast<double>(last_edge_us) + pulse_width_us_));
-    return RisingEdgeStatus;
-  }
-  return box_now_us < cts_falls_us_ ? CtsHighStatus : QuietStatus;
+  if (feed_->ConsumeEdgesUntil(box_now_us, next_check_us_, last_edge_us)) return line_.TakeRisingEdge(last_edge_us);
+  return line_.StatusAt(box_now_us);
 }
 
 std::unique_ptr<SerialPortBackend> MakeAudioBoxBackend(std::string_view settings_after_kind,

@@ -12,6 +12,7 @@
 #include <string_view>
 
 #include "boxes/audio_pulse_chain.h"
+#include "boxes/interface_line.h"
 #include "boxes/pulse_edge_feed.h"
 #include "machine/serial_port.h"
 #include "boxes/sim_box.h"
@@ -57,11 +58,9 @@ class AudioBox final : public SerialPortBackend {
 
   // The per-read state first. Switched off, nothing is ever due.
   std::uint64_t next_check_us_;
-  std::uint64_t cts_falls_us_ = 0;
+  InterfaceLine line_;
   std::uint64_t power_on_us_ = 0;
   std::uint32_t read_cost_us_;
-  double pulse_width_us_;
-  bool powered_ = false;
   std::unique_ptr<PulseEdgeFeed> feed_;
 };
 

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "boxes/pulse_chain_graph.h"
 #include "boxes/pulse_edge_timeline.h"
 
 namespace quarne {
@@ -120,14 +121,14 @@ class AudioCaptureFeed final : public PulseEdgeFeed {
     rate_hz_ = obtained.freq;
     const std::uint64_t buffer_us =
         static_cast<std::uint64_t>(obtained.samples) * 1000000u / static_cast<std::uint64_t>(rate_hz_);
-    chain_.emplace(rate_hz_, settings_);
+    graph_.emplace(rate_hz_, settings_);
     timeline_.emplace(2 * buffer_us + LeadMarginUs, 2 * buffer_us + LeadMarginUs);
     return true;
   }
 
   void Start() override {
     SDL_LockAudioDevice(device_);
-    chain_.emplace(rate_hz_, settings_);
+    graph_->Restart();
     timeline_->ResetWhileIdle();
     SDL_UnlockAudioDevice(device_);
     SDL_PauseAudioDevice(device_, 0);
@@ -147,16 +148,13 @@ class AudioCaptureFeed final : public PulseEdgeFeed {
   }
 
   // On SDL's capture thread.
-  void Hear(const float* samples, std::size_t count) {
-    chain_->Process(samples, count, [this](std::uint64_t edge_us) { timeline_->PushEdge(edge_us); });
-    timeline_->Settle(chain_->settled_us());
-  }
+  void Hear(const float* samples, std::size_t count) { graph_->Process(samples, count, *timeline_); }
 
   std::unique_ptr<AudioSubsystem> audio_;
   PulseChainSettings settings_;
   SDL_AudioDeviceID device_ = 0;
   int rate_hz_ = 0;
-  std::optional<AudioPulseChain> chain_;
+  std::optional<PulseChainGraph> graph_;
   std::optional<PulseEdgeTimeline> timeline_;
 };
 

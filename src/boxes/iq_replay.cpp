@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cmath>
 #include <optional>
-#include <vector>
 
 #include "boxes/iq_receiver.h"
 #include "boxes/iq_recording.h"
@@ -19,58 +18,54 @@ constexpr double PieceS = 0.001;
 // and the envelope still hold comes out; then nothing more is heard.
 constexpr double TailS = 0.1;
 
-class IqReplayedSound final : public ReplayedSound {
+// The recording's samples a piece at a time; the receiver is the graph's.
+class IqReplayedRecording final : public ReplayedIq {
  public:
-  IqReplayedSound(std::unique_ptr<IqFileReader> reader, std::unique_ptr<IqReceiver> receiver, double input_rate_hz,
-                  bool loop)
+  IqReplayedRecording(std::unique_ptr<IqFileReader> reader, double input_rate_hz, bool loop)
       : reader_(std::move(reader)),
-        receiver_(std::move(receiver)),
+        rate_hz_(input_rate_hz),
         loop_(loop),
-        iq_(static_cast<std::size_t>(std::max(1.0, std::round(input_rate_hz * PieceS)))),
+        piece_samples_(static_cast<std::size_t>(std::max(1.0, std::round(input_rate_hz * PieceS)))),
         tail_pieces_(static_cast<std::size_t>(std::ceil(TailS / PieceS))) {}
 
-  double rate_hz() const override { return receiver_->audio_rate_hz(); }
-  std::size_t max_piece_frames() const override { return receiver_->MaxAudioFrames(iq_.size()); }
+  double rate_hz() const override { return rate_hz_; }
+  std::size_t max_piece_frames() const override { return piece_samples_; }
 
   void Restart() override {
     reader_->Rewind();
-    receiver_->Reset();
     silent_pieces_ = 0;
   }
 
-  std::size_t NextPiece(float* frames) override {
-    ReadPiece();
-    return receiver_->Process(iq_.data(), iq_.size(), frames);
+  // A whole piece always: after the end, silence, or the recording again from its first sample.
+  std::size_t NextPiece(IqSample* iq) override {
+    IqSample* const end = iq + piece_samples_;
+    if (silent_pieces_ > 0) {
+      std::fill(iq, end, IqSample{});
+      ++silent_pieces_;
+      return piece_samples_;
+    }
+    std::size_t filled = reader_->Read(iq, piece_samples_);
+    if (filled < piece_samples_ && loop_) {
+      reader_->Rewind();
+      while (filled < piece_samples_) {
+        const std::size_t more = reader_->Read(iq + filled, piece_samples_ - filled);
+        if (more == 0) break;
+        filled += more;
+        if (filled < piece_samples_) reader_->Rewind();
+      }
+    }
+    std::fill(iq + filled, end, IqSample{});
+    if (filled < piece_samples_) silent_pieces_ = 1;
+    return piece_samples_;
   }
 
   bool Over() const override { return silent_pieces_ >= tail_pieces_; }
 
  private:
-  // After the end: silence, or the recording again from its first sample.
-  void ReadPiece() {
-    if (silent_pieces_ > 0) {
-      std::fill(iq_.begin(), iq_.end(), IqSample{});
-      ++silent_pieces_;
-      return;
-    }
-    std::size_t filled = reader_->Read(iq_.data(), iq_.size());
-    if (filled < iq_.size() && loop_) {
-      reader_->Rewind();
-      while (filled < iq_.size()) {
-        const std::size_t more = reader_->Read(iq_.data() + filled, iq_.size() - filled);
-        if (more == 0) break;
-        filled += more;
-        if (filled < iq_.size()) reader_->Rewind();
-      }
-    }
-    std::fill(iq_.begin() + static_cast<std::ptrdiff_t>(filled), iq_.end(), IqSample{});
-    if (filled < iq_.size()) silent_pieces_ = 1;
-  }
-
   std::unique_ptr<IqFileReader> reader_;
-  std::unique_ptr<IqReceiver> receiver_;
+  double rate_hz_;
   bool loop_;
-  std::vector<IqSample> iq_;
+  std::size_t piece_samples_;
   std::size_t tail_pieces_;
   // Pieces of silence given since the end (0: not there yet).
   std::size_t silent_pieces_ = 0;
@@ -89,9 +84,9 @@ std::unique_ptr<PulseEdgeFeed> OpenIqReplay(const IqReplaySettings& settings, st
   if (!receiver) return nullptr;
   std::unique_ptr<IqFileReader> reader = IqFileReader::Open(*recording, reason);
   if (!reader) return nullptr;
-  auto sound = std::make_unique<IqReplayedSound>(std::move(reader), std::move(receiver), recording->sample_rate_hz,
-                                                 settings.loop);
-  return std::make_unique<SoundReplayFeed>(std::move(sound), settings.chain);
+  auto samples = std::make_unique<IqReplayedRecording>(std::move(reader), recording->sample_rate_hz, settings.loop);
+  PulseChainGraph graph(std::move(receiver), samples->max_piece_frames(), settings.chain);
+  return std::make_unique<IqReplayFeed>(std::move(samples), std::move(graph));
 }
 
 }  // namespace quarne

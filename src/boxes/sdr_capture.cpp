@@ -19,6 +19,7 @@
 
 #include "boxes/iq_receiver.h"
 #include "boxes/library_messages.h"
+#include "boxes/pulse_chain_graph.h"
 #include "boxes/pulse_edge_timeline.h"
 
 namespace quarne {
@@ -217,14 +218,11 @@ class SdrCaptureFeed final : public PulseEdgeFeed {
     const double rate_hz = receiver_settings_.input_rate_hz;
     name_ = device_->getDriverKey() + " (" + (found.label.empty() ? device_->getHardwareKey() : found.label) + ")";
     iq_.resize(static_cast<std::size_t>(std::max(1.0, std::round(rate_hz * ReadMs / 1000.0))));
-    receiver_.emplace(receiver_settings_);
-    audio_.resize(receiver_->MaxAudioFrames(iq_.size()));
-    audio_rate_hz_ = receiver_->audio_rate_hz();
+    graph_.emplace(std::make_unique<IqReceiver>(receiver_settings_), iq_.size(), settings_.chain);
     // The box's clock keeps behind the newest samples by two of the largest pieces
     // they come in: ours, or the driver's own transfers if larger.
     const std::size_t piece = std::max(iq_.size(), device_->getStreamMTU(stream_));
     const auto read_us = static_cast<std::uint64_t>(std::ceil(static_cast<double>(piece) * 1e6 / rate_hz));
-    chain_.emplace(audio_rate_hz_, settings_.chain);
     timeline_.emplace(2 * read_us + LeadMarginUs, 2 * read_us + LeadMarginUs);
   }
 
@@ -237,7 +235,7 @@ class SdrCaptureFeed final : public PulseEdgeFeed {
 
   void Start() override {
     StopCapture();
-    chain_.emplace(audio_rate_hz_, settings_.chain);
+    graph_->Restart();
     timeline_->ResetWhileIdle();
     stop_.store(false, std::memory_order_relaxed);
     capture_ = std::thread([this] { Capture(); });
@@ -261,7 +259,6 @@ class SdrCaptureFeed final : public PulseEdgeFeed {
 
   // On the capture thread from here on.
   void Capture() {
-    receiver_->Reset();
     next_look_ = SteadyClock::now();
     if (device_) Activate();
     last_samples_ = SteadyClock::now();
@@ -315,11 +312,7 @@ class SdrCaptureFeed final : public PulseEdgeFeed {
     LoseDevice(SoapySDR::errToStr(result));
   }
 
-  void Hear(std::size_t iq_count) {
-    const std::size_t frames = receiver_->Process(iq_.data(), iq_count, audio_.data());
-    chain_->Process(audio_.data(), frames, [this](std::uint64_t edge_us) { timeline_->PushEdge(edge_us); });
-    timeline_->Settle(chain_->settled_us());
-  }
+  void Hear(std::size_t iq_count) { graph_->Process(iq_.data(), iq_count, *timeline_); }
 
   void LoseDevice(const std::string& why) {
     std::fprintf(stderr, "quarne: the SDR device %s stopped answering (%s); the port hears nothing until it comes back\n",
@@ -368,14 +361,11 @@ class SdrCaptureFeed final : public PulseEdgeFeed {
   const SoapySDR::Kwargs args_;
   const IqReceiverSettings receiver_settings_;
   std::string name_;
-  double audio_rate_hz_ = 0.0;
   // The device and everything below are the capture thread's while it runs.
   DevicePointer device_;
   SoapySDR::Stream* stream_;
   std::vector<IqSample> iq_;
-  std::vector<float> audio_;
-  std::optional<IqReceiver> receiver_;
-  std::optional<AudioPulseChain> chain_;
+  std::optional<PulseChainGraph> graph_;
   std::optional<PulseEdgeTimeline> timeline_;
   SteadyClock::time_point last_samples_;
   SteadyClock::time_point next_look_;

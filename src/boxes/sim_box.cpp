@@ -8,7 +8,7 @@
 #include <numbers>
 
 #include "machine/backend.h"
-#include "boxes/box_lines.h"
+#include "boxes/interface_line.h"
 #include "boxes/source_keys.h"
 #include "machine/clock.h"
 #include "machine/trace.h"
@@ -17,15 +17,10 @@ namespace quarne {
 
 namespace {
 
-using namespace box_lines;
-
 constexpr double Never = std::numeric_limits<double>::infinity();
 
 // The receiver's audio on a weak signal: far below what 30000 reads can lift to a level.
 constexpr double WeakSignalFactor = 1.0 / 400.0;
-// A pulse stays high this share of the floor's period: short enough that even a
-// saturating echo's pulses fall between two rises.
-constexpr double PulseWidthShare = 0.1;
 
 // The floor's fluctuation: its time is warped by a random shift set at nodes twenty
 // of its pulses apart (2 ms at the default rate) and straight between them. The
@@ -164,13 +159,12 @@ std::optional<SimBoxSettings> ParseSimBoxSettings(std::string_view keys, std::st
 
 SimBox::SimBox(const SimBoxSettings& settings)
     : next_check_us_(Never),
+      line_(settings.floor_rate_hz),
       read_cost_us_(settings.read_cost_us),
       settings_(settings),
       floor_rate_hz_(settings.signal == SimSignal::Weak ? settings.floor_rate_hz * WeakSignalFactor
                                                         : settings.floor_rate_hz),
       floor_counts_per_us_(floor_rate_hz_ / 1e6),
-      pulse_width_us_(std::max<std::uint64_t>(
-          1, static_cast<std::uint64_t>(std::llround(PulseWidthShare * 1e6 / settings.floor_rate_hz)))),
       noise_node_us_(PulsesPerNoiseNode * 1e6 / settings.floor_rate_hz),
       noise_nodes_per_us_(1.0 / noise_node_us_),
       noise_warp_us_(NoiseWarpShare * noise_node_us_),
@@ -182,9 +176,13 @@ SimBox::SimBox(const SimBoxSettings& settings)
 }
 
 void SimBox::WriteModemControl(std::uint8_t value) {
-  const bool power = (value & PoweringLines) == PoweringLines && settings_.signal != SimSignal::None;
-  if (power && !powered_) PowerOn(Backend().NowMicroseconds());
-  if (!power && powered_) PowerOff();
+  const bool power = InterfaceLine::Powering(value) && settings_.signal != SimSignal::None;
+  if (!line_.SetPower(power)) return;
+  if (power) {
+    PowerOn(Backend().NowMicroseconds());
+  } else {
+    PowerOff();
+  }
 }
 
 std::uint8_t SimBox::ReadModemStatus() {
@@ -193,7 +191,7 @@ std::uint8_t SimBox::ReadModemStatus() {
   const std::uint64_t now_us = backend.NowMicroseconds();
   if (now_us < next_check_us_ && now_us - last_read_us_ <= ReadGapLimitUs) {
     last_read_us_ = now_us;
-    return LineStatusAt(now_us);
+    return line_.StatusAt(now_us);
   }
   RetireEndedEchoes(static_cast<double>(now_us - read_cost_us_));
   return ReadAt(now_us);
@@ -203,8 +201,8 @@ void SimBox::TallyModemStatus(std::uint64_t reads, std::uint16_t* tally) {
   PlatformBackend& backend = Backend();
   ReadGrid grid{backend.NowMicroseconds(), read_cost_us_};
   if (reads > 0) {
-    if (!powered_) {
-      AddToTally(tally[LineStatusAt(grid.At(1))], reads);  // CTS fell at power-off
+    if (!line_.powered()) {
+      AddToTally(tally[line_.StatusAt(grid.At(1))], reads);  // CTS fell at power-off
     } else {
       RetireEndedEchoes(static_cast<double>(grid.start_us));
       TallyFromIntegral(grid, reads, tally);
@@ -214,7 +212,6 @@ void SimBox::TallyModemStatus(std::uint64_t reads, std::uint16_t* tally) {
 }
 
 void SimBox::PowerOn(std::uint64_t now_us) {
-  powered_ = true;
   // The sky follows the sun where the station stands, whichever clock it counts in.
   const CalendarTime local = LocalCalendarNow();
   power_on_local_seconds_ =
@@ -226,25 +223,16 @@ void SimBox::PowerOn(std::uint64_t now_us) {
   echoes_.clear();
   ended_echo_units_ = 0;
   edges_seen_ = 0;
-  cts_falls_us_ = 0;
   last_read_us_ = now_us;
   next_check_us_ = static_cast<double>(now_us);
   DrawNextEchoAfter(power_on_us_);
 }
 
-void SimBox::PowerOff() {
-  powered_ = false;
-  next_check_us_ = Never;
-  cts_falls_us_ = 0;
-}
-
-std::uint8_t SimBox::LineStatusAt(std::uint64_t read_us) const {
-  return read_us < cts_falls_us_ ? CtsHighStatus : QuietStatus;
-}
+void SimBox::PowerOff() { next_check_us_ = Never; }
 
 // The UART's latch holds one DCTS for every edge since the read before.
 std::uint8_t SimBox::ReadAt(std::uint64_t read_us) {
-  if (!powered_) return LineStatusAt(read_us);
+  if (!line_.powered()) return line_.StatusAt(read_us);
   const double read = static_cast<double>(read_us);
   if (read_us - last_read_us_ > ReadGapLimitUs) DropEchoesBefore(read);
   last_read_us_ = read_us;
@@ -252,16 +240,13 @@ std::uint8_t SimBox::ReadAt(std::uint64_t read_us) {
     StartEchoesUpTo(read);
     next_check_us_ = read;
   }
-  if (read < next_check_us_) return LineStatusAt(read_us);
+  if (read < next_check_us_) return line_.StatusAt(read_us);
   const Look look = LookAt(read);
   const std::int64_t edges = look.units >> FixedPointBits;
   const bool rising = edges > edges_seen_;
-  if (rising) {
-    edges_seen_ = edges;
-    cts_falls_us_ = read_us + pulse_width_us_;
-  }
+  if (rising) edges_seen_ = edges;
   next_check_us_ = NextCheckAfter(read_us, look);
-  return rising ? RisingEdgeStatus : LineStatusAt(read_us);
+  return rising ? line_.TakeRisingEdge(read_us) : line_.StatusAt(read_us);
 }
 
 void SimBox::SpendReadsUpTo(ReadGrid& grid, std::uint64_t read) const {
@@ -302,7 +287,7 @@ void SimBox::TallyFromIntegral(ReadGrid& grid, std::uint64_t reads, std::uint16_
     return;
   }
   last_read_us_ = last_us;
-  const std::uint64_t per_edge = HighReadsAfterEdge(grid.cost_us);
+  const std::uint64_t per_edge = line_.HighReadsAfterEdge(grid.cost_us);
   std::uint64_t edge_reads = 0, high_reads = 0;
   // Every edge since the read before folds into the first read.
   Look look = LookAt(static_cast<double>(first_us));
@@ -333,7 +318,7 @@ void SimBox::TallyFromIntegral(ReadGrid& grid, std::uint64_t reads, std::uint16_
     }
     // Before the next edge: the first read's pulse, or the one from before this call.
     high_reads += first_sees_edge ? std::min(per_edge, quiet_until - 1)
-                                  : HighReadsFrom(first_us, grid.cost_us, quiet_until);
+                                  : line_.HighReadsFrom(first_us, grid.cost_us, quiet_until);
     if (new_edges > 0) {
       const auto edges = static_cast<std::uint64_t>(new_edges);
       edge_reads += edges;
@@ -341,17 +326,15 @@ void SimBox::TallyFromIntegral(ReadGrid& grid, std::uint64_t reads, std::uint16_
       edges_seen_ += new_edges;
     }
   } else if (!first_sees_edge) {
-    high_reads = HighReadsFrom(first_us, grid.cost_us, 1);
+    high_reads = line_.HighReadsFrom(first_us, grid.cost_us, 1);
   }
-  if (last_edge != 0) cts_falls_us_ = grid.At(last_edge) + pulse_width_us_;
+  if (last_edge != 0) line_.TakeRisingEdge(grid.At(last_edge));
   next_check_us_ = NextCheckAfter(last_us, look);
-  AddToTally(tally[RisingEdgeStatus], edge_reads);
-  AddToTally(tally[CtsHighStatus], high_reads);
-  AddToTally(tally[QuietStatus], reads - edge_reads - high_reads);
+  InterfaceLine::Tally(reads, edge_reads, high_reads, tally);
 }
 
 bool SimBox::EdgesApartOnGrid(std::uint64_t cost_us) const {
-  const double reads_per_edge_at_least = static_cast<double>(HighReadsAfterEdge(cost_us) + 1);
+  const double reads_per_edge_at_least = static_cast<double>(line_.HighReadsAfterEdge(cost_us) + 1);
   return HighestRatePerUs() * reads_per_edge_at_least * static_cast<double>(cost_us) < SparseEdgesPerRead;
 }
 
@@ -393,13 +376,6 @@ SimBox::ReadLook SimBox::FirstReadReaching(const ReadGrid& grid, std::int64_t ta
     }
   }
   return {above, above_look};
-}
-
-std::uint64_t SimBox::HighReadsAfterEdge(std::uint64_t cost_us) const { return (pulse_width_us_ - 1) / cost_us; }
-
-std::uint64_t SimBox::HighReadsFrom(std::uint64_t first_read_us, std::uint64_t cost_us, std::uint64_t reads) const {
-  if (cts_falls_us_ <= first_read_us) return 0;
-  return std::min(reads, (cts_falls_us_ - first_read_us + cost_us - 1) / cost_us);
 }
 
 SimBox::Look SimBox::LookAt(double time_us) const {

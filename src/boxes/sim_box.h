@@ -36,8 +36,9 @@
 #include <string_view>
 #include <vector>
 
-#include "machine/serial_port.h"
+#include "boxes/interface_line.h"
 #include "boxes/sim_random.h"
+#include "machine/serial_port.h"
 
 namespace quarne {
 
@@ -77,7 +78,7 @@ class SimBox final : public SerialPortBackend {
   // The reads' edges and pulses counted from the integral at a few of them.
   void TallyModemStatus(std::uint64_t reads, std::uint16_t* tally) override;
 
-  bool powered() const { return powered_; }
+  bool powered() const { return line_.powered(); }
 
  private:
   struct Echo {
@@ -101,7 +102,6 @@ class SimBox final : public SerialPortBackend {
 
   // One read at `read_us`, as ReadModemStatus makes it.
   std::uint8_t ReadAt(std::uint64_t read_us);
-  std::uint8_t LineStatusAt(std::uint64_t read_us) const;
   void SpendReadsUpTo(ReadGrid& grid, std::uint64_t read) const;
   void TallyFromIntegral(ReadGrid& grid, std::uint64_t reads, std::uint16_t* tally);
   void TallyReadByRead(ReadGrid& grid, std::uint64_t reads, std::uint16_t* tally);
@@ -113,9 +113,6 @@ class SimBox final : public SerialPortBackend {
   // reaches `target_units`, with what was seen there.
   ReadLook FirstReadReaching(const ReadGrid& grid, std::int64_t target_units, std::uint64_t below,
                                   Look below_look, std::uint64_t above, Look above_look) const;
-  // Reads after one at `read_us`, `cost_us` apart, that still see CTS high.
-  std::uint64_t HighReadsAfterEdge(std::uint64_t cost_us) const;
-  std::uint64_t HighReadsFrom(std::uint64_t first_read_us, std::uint64_t cost_us, std::uint64_t reads) const;
 
   // The rate's integral since power-on in fixed-point counts, and the rate itself.
   struct Look {
@@ -147,7 +144,7 @@ class SimBox final : public SerialPortBackend {
 
   // The per-read state first: most reads only compare against next_check_us_.
   double next_check_us_;
-  std::uint64_t cts_falls_us_ = 0;
+  InterfaceLine line_;
   std::uint64_t last_read_us_ = 0;
   std::int64_t edges_seen_ = 0;
   std::uint32_t read_cost_us_;
@@ -155,12 +152,10 @@ class SimBox final : public SerialPortBackend {
   SimBoxSettings settings_;
   double floor_rate_hz_;  // after the signal setting
   double floor_counts_per_us_;
-  std::uint64_t pulse_width_us_;
   double noise_node_us_;
   double noise_nodes_per_us_;
   double noise_warp_us_;
   std::uint64_t noise_key_;
-  bool powered_ = false;
 
   double power_on_us_ = 0.0;
   double power_on_local_seconds_ = 0.0;  // seconds since local midnight at power-on

@@ -45,8 +45,6 @@ TEST(AudioNight, AReplayedNightFillsTheDayFileWithTheBurstsOfEachHour) {
   WriteBytes(station / "night.wav", WavBytes(sound, static_cast<std::uint32_t>(WavRateHz)));
   const ScenarioRun run = station.Run("2003-01-05T10:57:00", std::to_string(static_cast<int>(EndS)) + " close\n",
                                       {"1=" + std::string("wav:") + (station / "night.wav").string() + ",read-us=4"});
-  if (run.err.find("not in this build") != std::string::npos)
-    GTEST_SKIP() << "wav: is not wired into the port sources yet: " << run.err;
   ASSERT_EQ(run.exit_status, 0) << run.err;
 
   const std::string day_file = station.Read("05012003.sta");

@@ -297,16 +297,32 @@ TEST_F(SdrCaptureTest, SdrCaptureSwitchedOffAndOnAgainStopsPromptlyAndHearsAgain
   EXPECT_EQ(radio_->makes(), 1);
 }
 
-const std::string LostLine =
-    "quarne: the SDR device quarne_test_radio (Test radio) stopped answering (STREAM_ERROR); "
-    "the port hears nothing until it comes back\n";
+std::string LostLine(const std::string& why) {
+  return "quarne: the SDR device quarne_test_radio (Test radio) stopped answering (" + why +
+         "); the port hears nothing until it comes back\n";
+}
 const std::string BackLine = "quarne: the SDR device quarne_test_radio (Test radio) is back\n";
 
 constexpr std::uint64_t UnpluggedUs = 300'000;
 // The edges the timeline holds when the device goes: its lead's worth, and a margin.
 constexpr std::uint64_t HeldEdgesUs = 100'000;
+// A lost device is looked for again 2 s after it went.
+constexpr std::uint64_t HeardAgainAfterUs = 2'500'000;
 
-TEST_F(SdrCaptureTest, SdrCaptureUnpluggedHearsNothingThenGoesOnWhenPluggedBack) {
+// A device that goes away, as a read error at once or as reads that only time out.
+struct UnplugCase {
+  const char* name;
+  FakeSdrAbsence absence;
+  std::uint64_t still_open_at_us;  // after the unplugging: 0, none asked
+  std::uint64_t closed_by_us;      // after the unplugging
+  const char* why;                 // in the line that says it is lost
+  bool plugged_back;               // at closed_by_us
+};
+
+class SdrUnplugTest : public SdrCaptureTest, public ::testing::WithParamInterface<UnplugCase> {};
+
+TEST_P(SdrUnplugTest, TheLostDeviceIsClosedAndHeardNothingFromUntilItComesBack) {
+  const UnplugCase& unplug = GetParam();
   std::unique_ptr<PulseEdgeFeed> feed = Open(TestRadioSettings());
   ASSERT_NE(feed, nullptr) << reason_;
   ::testing::internal::CaptureStderr();
@@ -314,48 +330,38 @@ TEST_F(SdrCaptureTest, SdrCaptureUnpluggedHearsNothingThenGoesOnWhenPluggedBack)
   feed->Start();
   std::vector<std::uint64_t> edges_us;
   ReadEdgesUntil(*feed, powered, UnpluggedUs, edges_us);
-  radio_->Unplug(FakeSdrAbsence::ReadErrors);
-  constexpr std::uint64_t PluggedBackUs = UnpluggedUs + 500'000;
-  ReadEdgesUntil(*feed, powered, PluggedBackUs, edges_us);
+  radio_->Unplug(unplug.absence);
+  if (unplug.still_open_at_us != 0) {
+    ReadEdgesUntil(*feed, powered, UnpluggedUs + unplug.still_open_at_us, edges_us);
+    EXPECT_EQ(radio_->devices_open(), 1) << "a device silent for 1 s is not yet taken as gone";
+  }
+  const std::uint64_t closed_by_us = UnpluggedUs + unplug.closed_by_us;
+  ReadEdgesUntil(*feed, powered, closed_by_us, edges_us);
   EXPECT_EQ(radio_->devices_open(), 0) << "the lost device is closed";
-  radio_->PlugBack();
-  // It is looked for again 2 s after it went.
-  constexpr std::uint64_t HeardAgainByUs = UnpluggedUs + 2'500'000;
-  ReadEdgesUntil(*feed, powered, HeardAgainByUs, edges_us);
+  constexpr std::uint64_t HeardAgainByUs = UnpluggedUs + HeardAgainAfterUs;
+  if (unplug.plugged_back) {
+    radio_->PlugBack();
+    ReadEdgesUntil(*feed, powered, HeardAgainByUs, edges_us);
+  }
   feed->Stop();
   const std::string lines = ::testing::internal::GetCapturedStderr();
 
   EXPECT_GT(EdgesBetween(edges_us, 0, UnpluggedUs), 100u);
-  EXPECT_EQ(EdgesBetween(edges_us, UnpluggedUs + HeldEdgesUs, PluggedBackUs), 0u) << "edges while the device was gone";
-  EXPECT_EQ(radio_->makes(), 2);
-  EXPECT_GT(RateBetween(edges_us, HeardAgainByUs - 150'000, HeardAgainByUs - 30'000), FloorRateHz / 3)
-      << "no edges after the device came back";
-  EXPECT_EQ(lines, LostLine + BackLine);
+  EXPECT_EQ(EdgesBetween(edges_us, UnpluggedUs + HeldEdgesUs, closed_by_us), 0u) << "edges while the device was gone";
+  if (unplug.plugged_back) {
+    EXPECT_EQ(radio_->makes(), 2);
+    EXPECT_GT(RateBetween(edges_us, HeardAgainByUs - 150'000, HeardAgainByUs - 30'000), FloorRateHz / 3)
+        << "no edges after the device came back";
+  }
+  EXPECT_EQ(lines, LostLine(unplug.why) + (unplug.plugged_back ? BackLine : ""));
 }
 
-TEST_F(SdrCaptureTest, SdrCaptureDeviceGivingNoSamplesFor2sIsTakenAsGone) {
-  std::unique_ptr<PulseEdgeFeed> feed = Open(TestRadioSettings());
-  ASSERT_NE(feed, nullptr) << reason_;
-  ::testing::internal::CaptureStderr();
-  const SteadyClock::time_point powered = SteadyClock::now();
-  feed->Start();
-  std::vector<std::uint64_t> edges_us;
-  ReadEdgesUntil(*feed, powered, UnpluggedUs, edges_us);
-  radio_->Unplug(FakeSdrAbsence::OnlyTimeouts);
-  constexpr std::uint64_t SilentFor1sUs = UnpluggedUs + 1'000'000;
-  ReadEdgesUntil(*feed, powered, SilentFor1sUs, edges_us);
-  EXPECT_EQ(radio_->devices_open(), 1) << "a device silent for 1 s is not yet taken as gone";
-  constexpr std::uint64_t TakenAsGoneByUs = UnpluggedUs + 2'400'000;
-  ReadEdgesUntil(*feed, powered, TakenAsGoneByUs, edges_us);
-  EXPECT_EQ(radio_->devices_open(), 0) << "the silent device is closed";
-  feed->Stop();
-  const std::string lines = ::testing::internal::GetCapturedStderr();
-
-  EXPECT_EQ(EdgesBetween(edges_us, UnpluggedUs + HeldEdgesUs, TakenAsGoneByUs), 0u);
-  EXPECT_EQ(lines,
-            "quarne: the SDR device quarne_test_radio (Test radio) stopped answering (no samples for 2 s); "
-            "the port hears nothing until it comes back\n");
-}
+INSTANTIATE_TEST_SUITE_P(
+    SdrCapture, SdrUnplugTest,
+    ::testing::Values(UnplugCase{"UnpluggedThenPluggedBack", FakeSdrAbsence::ReadErrors, 0, 500'000, "STREAM_ERROR", true},
+                      UnplugCase{"GivingNoSamplesFor2s", FakeSdrAbsence::OnlyTimeouts, 1'000'000, 2'400'000,
+                                 "no samples for 2 s", false}),
+    [](const ::testing::TestParamInfo<UnplugCase>& param_info) { return std::string(param_info.param.name); });
 
 TEST_F(SdrCaptureTest, SdrCaptureSwitchedOffWhileTheDeviceIsGoneStopsPromptly) {
   std::unique_ptr<PulseEdgeFeed> feed = Open(TestRadioSettings());
