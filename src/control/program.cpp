@@ -15,6 +15,7 @@
 #include "control/network_reports.h"
 #include "control/program_options.h"
 #include "control/start_answers.h"
+#include "control/station_events.h"
 #include "control/status_page_start.h"
 #include "control/unattended.h"
 #include "files/clock_change.h"
@@ -167,6 +168,7 @@ int RunProgram(int argc, char** argv) {
     return StopBeforeStartUp(ConfigExitStatus);
   }
   SetClockZone(CountingClock(options->utc, record));
+  StartStationEvents(NetworkStationRecord());
   TellRecordProblem(CurrentClockZone(), options->utc);
   StartEchoLog(options->echo_log || RecordAsksEchoLog());
   if (!SettleStartAnswers(*options)) return StopBeforeStartUp(ConfigExitStatus);
