@@ -100,6 +100,7 @@ constexpr std::size_t MostStreamBytes = 64 * 1024;
 // A comment line this often on a quiet stream, so that a client gone is found out.
 constexpr auto StreamHeartbeat = 15s;
 constexpr std::size_t MostStreams = 64;
+constexpr int StreamSocketBytes = 64 * 1024;
 constexpr std::size_t MostStreamsPerAddress = 8;
 
 // One reader of /events, fed by the watch from the board's event ring.
@@ -325,7 +326,11 @@ struct StatusServer::Serving {
         added.connection = connection;
         added.link = LinkOf(connection);
         // A stream has no end: none of a reply's time, only its buffer's bound.
-        if (added.link != nullptr) added.link->deadline = Clock::time_point::max();
+        if (added.link != nullptr) {
+          added.link->deadline = Clock::time_point::max();
+          // Else the system lets a reader that reads nothing hold megabytes of it.
+          setsockopt(added.link->fd, SOL_SOCKET, SO_SNDBUF, &StreamSocketBytes, sizeof StreamSocketBytes);
+        }
         added.address = address;
         added.next = board->events.Next();
         added.fed = Clock::now();
