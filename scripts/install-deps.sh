@@ -9,6 +9,8 @@ packages=(
   # The status page's server (libmicrohttpd: one thread for every client, however slow);
   # cpp-httplib stays as the tests' and benchmarks' client.
   libsystemd-dev libmicrohttpd-dev libcpp-httplib-dev
+  # The MQTT output's client.
+  libmosquitto-dev
   # The SDR receiver: devices through SoapySDR, the filters and oscillators of liquid-dsp,
   # the SIMD dot products of VOLK, and the JSON of SigMF recordings' metadata.
   libsoapysdr-dev libliquid-dev libvolk2-dev nlohmann-json3-dev
@@ -25,8 +27,9 @@ if [ "${1:-}" = "--tests" ]; then
   # and llvm's symbolizer, without which LeakSanitizer cannot name a function and so cannot
   # match the suppressions (scripts/leak-suppressions.txt).
   packages+=(clang libclang-rt-14-dev llvm)
-  # The upload tests: a real FTP server on 127.0.0.1 (run with /usr/bin/python3).
-  packages+=(python3-pyftpdlib)
+  # The upload tests: a real FTP server on 127.0.0.1 (run with /usr/bin/python3); the MQTT
+  # output's: a real broker on 127.0.0.1, its clients and its password tool.
+  packages+=(python3-pyftpdlib mosquitto mosquitto-clients)
   # The status page's test: a real browser, headless.
   packages+=(chromium)
   # The installed files and the .deb checked as Debian checks them.

@@ -7,6 +7,7 @@
 #include "control/event_counting.h"
 #include "control/hour_change.h"
 #include "control/network_reports.h"
+#include "control/station_events.h"
 #include "control/sample_acquisition.h"
 #include "control/unattended.h"
 #include "files/day_file.h"
@@ -156,6 +157,7 @@ std::optional<AcquisitionOutcome> BlockEnd(StationState& state) {
     ReadClockHour(state);
     state.BlocksSinceClockRead = 0;
     PassOnUploadOutcomes();
+    PassOnMqttReports();
   }
   if (state.ClockHour != state.CurrentHour) ChangeOfHour(state);
   // Before the trace is cleared, so that a screen copy shows the whole block.

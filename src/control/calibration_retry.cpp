@@ -5,6 +5,7 @@
 #include <string>
 
 #include "control/hour_change.h"
+#include "control/station_events.h"
 #include "control/station_log.h"
 #include "files/config_file.h"
 #include "host/service_supervision.h"
@@ -67,6 +68,7 @@ LifecycleStep RetryCalibrationLater(StationState& state, bool recalibration) {
   AnnounceRetry(state, minutes);
   ForgetSamplingCount(state);
   ShowInterfaceError(state);
+  NoteActivity(state, StationActivity::Waiting);
   if (!WaitUnlessEnded(retry_at_us)) return LifecycleStep::ShutDown;
   LogCalibrationTriedAgain(port, failures_in_a_row + 1);
   NotifyStatus("calibrating on " + port);

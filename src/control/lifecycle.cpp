@@ -12,6 +12,7 @@
 #include "control/network_reports.h"
 #include "control/exit_screen.h"
 #include "control/start_answers.h"
+#include "control/station_events.h"
 #include "control/unattended.h"
 #include "files/config_file.h"
 #include "files/day_file.h"
@@ -98,6 +99,7 @@ std::optional<LifecycleStep> AfterCalibration(StationState& state, CalibrationOu
 AcquisitionOutcome EnterAndRunAcquisition(StationState& state, AcquisitionEntry entry) {
   if (const auto early_end = EnterAcquisition(state, entry)) return *early_end;
   NoteAcquisitionUnderWay(state);
+  NoteActivity(state, StationActivity::Counting);
   return RunAcquisition(state);
 }
 
@@ -114,6 +116,7 @@ LifecycleStep Acquire(StationState& state, AcquisitionEntry entry) {
         WriteHourCount(state);
         return LifecycleStep::RestartForPort;
       case AcquisitionOutcome::Recalibrate:
+        NoteActivity(state, StationActivity::Calibrating);
         if (const auto step = AfterCalibration(state, Recalibration(state), true)) return *step;
         entry = {.redraw_readout_panels = true, .after_recalibration = true};
         break;
@@ -164,6 +167,7 @@ LifecycleStep StartRun(StationState& state) {
   if (!(state.SamplingCount <= HighestCalibratedCount)) return InterfaceErrorPath(state, false);
   bool calibrated = false;
   if (state.SamplingCount <= CalibrationSkipLimit) {
+    NoteActivity(state, StationActivity::Calibrating);
     if (const auto step = AfterCalibration(state, FullCalibration(state), false)) return *step;
     calibrated = true;
   }
@@ -205,6 +209,7 @@ void ShutDown(StationState& state) {
   ExitDayFileUpdate(state, OrderlyEndRequested());
   RebuildNetworkReports(state);
   FinishNetworkReports();
+  FinishStationEvents(state);
   ExitProgram(0);
 }
 

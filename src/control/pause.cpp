@@ -1,4 +1,5 @@
 #include "control/acquisition_commands.h"
+#include "control/station_events.h"
 
 #include "machine/graphics.h"
 #include "machine/keyboard.h"
@@ -49,12 +50,14 @@ void Resume(StationState& state) {
 
 std::optional<AcquisitionOutcome> Pause(StationState& state) {
   ShowPaused();
+  NoteActivity(state, StationActivity::Paused);
   do {
     if (const auto outcome = PausePoll(state)) return outcome;
   } while (!KeyPressed() && state.KeyCode != KeyCodeStartInPause);
   // The key that ends the pause is dropped; an extended key's scan code stays.
   if (KeyPressed() && state.KeyCode != KeyCodeStartInPause) ReadKey();
   Resume(state);
+  NoteActivity(state, StationActivity::Counting);
   return std::nullopt;
 }
 

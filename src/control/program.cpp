@@ -16,6 +16,7 @@
 #include "control/network_reports.h"
 #include "control/program_options.h"
 #include "control/start_answers.h"
+#include "control/station_events.h"
 #include "control/status_page_start.h"
 #include "control/unattended.h"
 #include "files/clock_change.h"
@@ -168,6 +169,7 @@ int RunProgram(int argc, char** argv) {
     return StopBeforeStartUp(ConfigExitStatus);
   }
   SetClockZone(CountingClock(options->utc, record));
+  StartStationEvents(NetworkStationRecord());
   TellRecordProblem(CurrentClockZone(), options->utc);
   StartEchoLog(options->echo_log || RecordAsksEchoLog());
   const StationRecord* station_record = NetworkStationRecord();

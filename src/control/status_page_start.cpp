@@ -7,6 +7,7 @@
 #include <string>
 
 #include "control/snapshot_publication.h"
+#include "control/station_events.h"
 #include "files/day_file.h"
 #include "status_page/status_server.h"
 
@@ -33,6 +34,7 @@ void StartStatusPage(const ListenAddress& address) {
     std::fprintf(stderr, "quarne: status page not started: %s\n", error.c_str());
     return;
   }
+  StreamEventsOn(board);
   PublishOn(std::move(board));
   Server() = std::move(server);
   ListenAddress bound = address;

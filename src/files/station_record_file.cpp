@@ -67,6 +67,9 @@ struct Taken {
   StationRecord record;
   bool inline_password = false;
   std::string password_file;
+  bool mqtt_inline_password = false;
+  std::string mqtt_password_file;
+  bool mqtt_port_given = false;
 };
 
 std::optional<double> NumberOf(std::string_view text) {
@@ -178,42 +181,89 @@ bool IsHostName(std::string_view host) {
   return true;
 }
 
-Problem HostProblem(std::string_view value) {
-  return "ftp_host " + Quoted(value) +
-         " is not a host with an optional port (write e.g. ftp_host = ftp.example.org, ftp.example.org:2121, "
-         "192.0.2.7 or [2001:db8::7]:21, without ftp://)";
+// A key that names a server: ftp_host, mqtt_host.
+struct HostKey {
+  std::string_view key;
+  std::string_view name, other_port, scheme;  // "ftp.example.org", "2121", "ftp://"
+  int default_port;
+};
+constexpr HostKey FtpHostKey{"ftp_host", "ftp.example.org", "2121", "ftp://", 21};
+constexpr HostKey MqttHostKey{"mqtt_host", "broker.example.org", "1884", "mqtt://", 1883};
+
+Problem HostProblem(const HostKey& k, std::string_view value) {
+  const std::string key(k.key), name(k.name), port = std::to_string(k.default_port);
+  return key + " " + Quoted(value) + " is not a host with an optional port (write e.g. " + key + " = " + name +
+         ", " + name + ":" + std::string(k.other_port) + ", 192.0.2.7 or [2001:db8::7]:" + port + ", without " +
+         std::string(k.scheme) + ")";
 }
 
-Problem TakeBracketedHost(std::string_view value, FtpAccount& ftp) {
+Problem TakeBracketedHost(const HostKey& k, std::string_view value, std::string& host, int& port) {
   const std::size_t close = value.find(']');
   if (close == std::string_view::npos || !IsAddressOf(AF_INET6, value.substr(1, close - 1))) {
-    return HostProblem(value);
+    return HostProblem(k, value);
   }
   const std::string_view after = value.substr(close + 1);
-  int port = 21;
-  if (!after.empty() && (after[0] != ':' || !IsPort(after.substr(1), port))) return HostProblem(value);
-  ftp.host = std::string(value.substr(0, close + 1));
-  ftp.port = port;
+  int given = port;
+  if (!after.empty() && (after[0] != ':' || !IsPort(after.substr(1), given))) return HostProblem(k, value);
+  host = std::string(value.substr(0, close + 1));
+  port = given;
+  return {};
+}
+
+// `port` stays as it was when the value gives none.
+Problem TakeHost(const HostKey& k, std::string_view value, std::string& into_host, int& into_port) {
+  const std::string key(k.key);
+  if (value.find_first_of(" /") != std::string_view::npos) return HostProblem(k, value);
+  if (value[0] == '[') return TakeBracketedHost(k, value, into_host, into_port);
+  const std::size_t colon = value.find(':');
+  if (colon != std::string_view::npos && value.find(':', colon + 1) != std::string_view::npos) {
+    return key + " " + Quoted(value) + " holds more than one \":\" (an IPv6 address goes in brackets: " + key +
+           " = [2001:db8::7]:" + std::to_string(k.default_port) + ")";
+  }
+  const std::string_view host = value.substr(0, colon);
+  int port = into_port;
+  if (!IsHostName(host)) return HostProblem(k, value);
+  if (colon != std::string_view::npos && !IsPort(value.substr(colon + 1), port)) {
+    return key + " " + Quoted(value) + " has a port outside 1..65535 (write e.g. " + key + " = " +
+           std::string(k.name) + ":" + std::string(k.other_port) + ")";
+  }
+  into_host = std::string(host);
+  into_port = port;
   return {};
 }
 
 Problem TakeFtpHost(std::string_view value, Taken& taken) {
-  if (value.find_first_of(" /") != std::string_view::npos) return HostProblem(value);
-  if (value[0] == '[') return TakeBracketedHost(value, taken.record.ftp);
-  const std::size_t colon = value.find(':');
-  if (colon != std::string_view::npos && value.find(':', colon + 1) != std::string_view::npos) {
-    return "ftp_host " + Quoted(value) + " holds more than one \":\" (an IPv6 address goes in brackets: "
-           "ftp_host = [2001:db8::7]:21)";
+  taken.record.ftp.port = FtpHostKey.default_port;
+  return TakeHost(FtpHostKey, value, taken.record.ftp.host, taken.record.ftp.port);
+}
+
+Problem TakeMqttHost(std::string_view value, Taken& taken) {
+  constexpr int NoPort = 0;
+  int port = NoPort;
+  Problem problem = TakeHost(MqttHostKey, value, taken.record.mqtt.host, port);
+  taken.mqtt_port_given = port != NoPort;
+  if (taken.mqtt_port_given) taken.record.mqtt.port = port;
+  return problem;
+}
+
+// The levels of a topic the station publishes under: no wildcard, no empty level.
+Problem TakeMqttTopic(std::string_view value, Taken& taken) {
+  constexpr std::size_t MostTopicCharacters = 200;
+  bool empty_level = value.front() == '/' || value.back() == '/' || value.find("//") != std::string_view::npos;
+  if (value.find_first_of("+# ") != std::string_view::npos || value.front() == '$' || empty_level ||
+      value.size() > MostTopicCharacters) {
+    return "mqtt_topic " + Quoted(value) + " is not a topic to publish under (write levels between single " +
+           "slashes, without +, #, spaces or a leading $, e.g. mqtt_topic = meteors/Dupont)";
   }
-  const std::string_view host = value.substr(0, colon);
-  int port = 21;
-  if (!IsHostName(host)) return HostProblem(value);
-  if (colon != std::string_view::npos && !IsPort(value.substr(colon + 1), port)) {
-    return "ftp_host " + Quoted(value) + " has a port outside 1..65535 (write e.g. ftp_host = ftp.example.org:2121)";
-  }
-  taken.record.ftp.host = std::string(host);
-  taken.record.ftp.port = port;
+  taken.record.mqtt.topic = std::string(value);
   return {};
+}
+
+Problem TakeMqttTls(std::string_view value, Taken& taken) {
+  std::optional<bool> tls;
+  Problem problem = TakeYesNo(value, tls, "mqtt_tls", "write mqtt_tls = yes for a broker that takes TLS");
+  taken.record.mqtt.tls = tls.value_or(false);
+  return problem;
 }
 
 Problem TakeFtpFolder(std::string_view value, Taken& taken) {
@@ -298,8 +348,25 @@ Problem TakePasswordFile(std::string_view value, Taken& taken) {
   taken.password_file = std::string(value);
   return {};
 }
+Problem TakeMqttUser(std::string_view value, Taken& taken) {
+  taken.record.mqtt.user = std::string(value);
+  return {};
+}
+Problem TakeMqttPassword(std::string_view value, Taken& taken) {
+  taken.record.mqtt.password = std::string(value);
+  taken.mqtt_inline_password = true;
+  return {};
+}
+Problem TakeMqttPasswordFile(std::string_view value, Taken& taken) {
+  taken.mqtt_password_file = std::string(value);
+  return {};
+}
+Problem TakeMqttCaFile(std::string_view value, Taken& taken) {
+  taken.record.mqtt.ca_file = std::string(value);
+  return {};
+}
 
-constexpr std::array<KeyRule, 24> KeyRules{{
+constexpr std::array<KeyRule, 31> KeyRules{{
     {"observer", TakeObserver, true},
     {"country", TakeText<&StationRecord::country>},
     {"city", TakeText<&StationRecord::city>},
@@ -324,6 +391,13 @@ constexpr std::array<KeyRule, 24> KeyRules{{
     {"language", TakeLanguage},
     {"port", TakeComPort},
     {"silence_hours", TakeSilenceHours},
+    {"mqtt_host", TakeMqttHost},
+    {"mqtt_user", TakeMqttUser},
+    {"mqtt_password", TakeMqttPassword},
+    {"mqtt_password_file", TakeMqttPasswordFile},
+    {"mqtt_topic", TakeMqttTopic},
+    {"mqtt_tls", TakeMqttTls},
+    {"mqtt_ca_file", TakeMqttCaFile},
 }};
 
 const KeyRule* RuleOf(std::string_view key) {
@@ -416,16 +490,40 @@ Problem TakeLine(Parse& parse, std::string_view line, int number) {
   return rule->take(value, parse.taken);
 }
 
+std::string BothGiven(const Parse& parse, std::string_view one, std::string_view other) {
+  const int a = LineOf(parse, one), b = LineOf(parse, other);
+  return AtLine(parse.file_name, std::max(a, b)) + std::string(one) + " and " + std::string(other) +
+         " are both given (lines " + std::to_string(std::min(a, b)) + " and " + std::to_string(std::max(a, b)) +
+         "): keep one";
+}
+
+std::string MqttRecordProblem(const Parse& parse) {
+  const Taken& taken = parse.taken;
+  if (taken.mqtt_inline_password && !taken.mqtt_password_file.empty())
+    return BothGiven(parse, "mqtt_password", "mqtt_password_file");
+  const MqttAccount& mqtt = taken.record.mqtt;
+  if ((taken.mqtt_inline_password || !taken.mqtt_password_file.empty()) && mqtt.user.empty()) {
+    const int line = std::max(LineOf(parse, "mqtt_password"), LineOf(parse, "mqtt_password_file"));
+    return AtLine(parse.file_name, line) + "a password for the broker is given without mqtt_user (add a line "
+                                           "mqtt_user = NAME)";
+  }
+  if (!mqtt.ca_file.empty() && !mqtt.tls) {
+    return AtLine(parse.file_name, LineOf(parse, "mqtt_ca_file")) +
+           "mqtt_ca_file is given without mqtt_tls = yes (add mqtt_tls = yes, or leave the line out)";
+  }
+  if (!mqtt.Configured() && LineOf(parse, "mqtt_user") + LineOf(parse, "mqtt_topic") + LineOf(parse, "mqtt_tls") > 0) {
+    const int line = std::max({LineOf(parse, "mqtt_user"), LineOf(parse, "mqtt_topic"), LineOf(parse, "mqtt_tls")});
+    return AtLine(parse.file_name, line) + "the broker's keys are given without mqtt_host (add mqtt_host = HOST)";
+  }
+  return {};
+}
+
 // What the keys say together, once every line is taken.
 std::string WholeRecordProblem(const Parse& parse) {
-  const int host = LineOf(parse, "ftp_host"), password = LineOf(parse, "ftp_password"),
-            password_file = LineOf(parse, "ftp_password_file");
-  if (parse.taken.inline_password && !parse.taken.password_file.empty()) {
-    return AtLine(parse.file_name, std::max(password, password_file)) +
-           "ftp_password and ftp_password_file are both given (lines " +
-           std::to_string(std::min(password, password_file)) + " and " +
-           std::to_string(std::max(password, password_file)) + "): keep one";
-  }
+  const int host = LineOf(parse, "ftp_host");
+  if (parse.taken.inline_password && !parse.taken.password_file.empty())
+    return BothGiven(parse, "ftp_password", "ftp_password_file");
+  if (std::string mqtt = MqttRecordProblem(parse); !mqtt.empty()) return mqtt;
   const StationRecord& record = parse.taken.record;
   if (!record.ftp.Configured()) return {};
   if (record.ftp.user.empty()) {
@@ -480,7 +578,10 @@ WholeFile ReadWholeFile(const std::string& path) {
 }
 
 // An account is used whole or not at all: none of it stays beside a problem.
-void WithoutAccount(StationRecord& record) { record.ftp = FtpAccount{}; }
+void WithoutAccount(StationRecord& record) {
+  record.ftp = FtpAccount{};
+  record.mqtt = MqttAccount{};
+}
 
 bool OpenToOthers(mode_t mode) { return (mode & GroupAndOthers) != 0; }
 
@@ -506,9 +607,10 @@ std::string PasswordFilePath(const std::string& record_path, const std::string& 
 }
 
 // The password from the file the record names, or the one line that says why not.
-std::string ReadPasswordFile(const std::string& record_path, const StationRecordText& text, std::string& password) {
-  const std::string path = PasswordFilePath(record_path, text.password_file);
-  const std::string at = AtLine(record_path, text.password_file_line) + "the password file " + Quoted(path);
+std::string ReadPasswordFile(const std::string& record_path, const std::string& password_file, int line,
+                             std::string& password) {
+  const std::string path = PasswordFilePath(record_path, password_file);
+  const std::string at = AtLine(record_path, line) + "the password file " + Quoted(path);
   const WholeFile file = ReadWholeFile(path);
   if (!file.error.empty()) return at + " " + file.error;
   if (OpenToOthers(file.mode)) {
@@ -547,6 +649,10 @@ bool IsObserverCode(std::string_view text) {
          AllOf(text, [](char c) { return IsLetterOrDigit(c) || c == '_' || c == '-'; });
 }
 
+std::string DefaultMqttTopic(std::string_view observer) {
+  return "quarne/" + std::string(observer.empty() ? "station" : observer);
+}
+
 StationRecordText ParseStationRecord(std::string_view bytes, std::string_view file_name) {
   Parse parse{file_name, {}, {}};
   StationRecordText text;
@@ -571,6 +677,14 @@ StationRecordText ParseStationRecord(std::string_view bytes, std::string_view fi
   text.password_file = std::move(parse.taken.password_file);
   text.password_file_line = LineOf(parse, "ftp_password_file");
   text.ftp_host_line = LineOf(parse, "ftp_host");
+  text.mqtt_inline_password = parse.taken.mqtt_inline_password;
+  text.mqtt_password_file = std::move(parse.taken.mqtt_password_file);
+  text.mqtt_password_file_line = LineOf(parse, "mqtt_password_file");
+  MqttAccount& mqtt = text.record->mqtt;
+  if (mqtt.Configured()) {
+    if (mqtt.topic.empty()) mqtt.topic = DefaultMqttTopic(text.record->observer);
+    if (mqtt.tls && !parse.taken.mqtt_port_given) mqtt.port = MqttTlsPort;
+  }
   return text;
 }
 
@@ -584,16 +698,27 @@ StationRecordReading ReadStationRecord(const std::string& path) {
   if (!file.error.empty()) return Refused(path + " " + file.error);
   StationRecordText text = ParseStationRecord(file.bytes, path);
   if (!text.error.empty()) return Refused(text.error, std::move(text.record));
-  if (text.inline_password && OpenToOthers(file.mode)) {
-    return Refused(path + " holds ftp_password but may be read or written by group or others: run chmod 600 " + path,
-                   std::move(text.record));
+  for (const auto& [inline_password, key] : {std::pair{text.inline_password, "ftp_password"},
+                                               std::pair{text.mqtt_inline_password, "mqtt_password"}}) {
+    if (inline_password && OpenToOthers(file.mode)) {
+      return Refused(path + " holds " + key + " but may be read or written by group or others: run chmod 600 " + path,
+                     std::move(text.record));
+    }
   }
   FtpAccount& ftp = text.record->ftp;
   if (ftp.Configured() && !text.inline_password) {
-    const std::string problem = text.password_file.empty() ? PasswordFromEnvironment(path, text, ftp.password)
-                                                           : ReadPasswordFile(path, text, ftp.password);
+    const std::string problem = text.password_file.empty()
+                                    ? PasswordFromEnvironment(path, text, ftp.password)
+                                    : ReadPasswordFile(path, text.password_file, text.password_file_line, ftp.password);
     if (!problem.empty()) return Refused(problem, std::move(text.record));
   }
+  MqttAccount& mqtt = text.record->mqtt;
+  if (mqtt.Configured() && !text.mqtt_password_file.empty()) {
+    const std::string problem =
+        ReadPasswordFile(path, text.mqtt_password_file, text.mqtt_password_file_line, mqtt.password);
+    if (!problem.empty()) return Refused(problem, std::move(text.record));
+  }
+  if (mqtt.Configured() && !mqtt.ca_file.empty()) mqtt.ca_file = PasswordFilePath(path, mqtt.ca_file);
   StationRecordReading reading;
   reading.record = std::move(text.record);
   return reading;

@@ -6,7 +6,8 @@
 //
 // The keys: observer country city longitude latitude frequency antenna azimuth
 // elevation preamplifier receiver method remarks utc echo_log counting ftp_host ftp_user
-// ftp_password ftp_password_file ftp_folder language port silence_hours, exact names,
+// ftp_password ftp_password_file ftp_folder language port silence_hours mqtt_host
+// mqtt_user mqtt_password mqtt_password_file mqtt_topic mqtt_tls mqtt_ca_file, exact names,
 // each at most once. A key with an empty
 // value counts as not written, except `observer`, which may not be empty. Further:
 //   observer     1 to 40 letters, digits, "_" or "-" (it names the upload file)
@@ -24,6 +25,12 @@
 //   language     fr or en, in any case (kept as QNC.CFG writes it, FR or GB)
 //   port         the COM port's number, 1 to 4
 //   silence_hours  a whole number of hours from 0 (never) to 720
+//   mqtt_host    as ftp_host, the port 1883 when not given (8883 with mqtt_tls = yes)
+//   mqtt_topic   levels between single slashes, no +, # or space, no leading $;
+//                quarne/OBSERVER when not given, quarne/station without an observer
+//   mqtt_tls     yes or no; mqtt_ca_file (relative to the record's folder) with it
+//   mqtt_password or mqtt_password_file need mqtt_user; without either the login has
+//                no password. They follow the FTP password's rules below.
 // Every value is printable ASCII: no control character, no byte above 126; the file
 // is at most 64 KiB.
 // With ftp_host, the password comes from ftp_password, or from the first line of the
@@ -46,6 +53,7 @@ namespace quarne {
 inline constexpr std::string_view StationRecordFileName = "STATION.INI";
 inline constexpr std::string_view FtpPasswordVariable = "QUARNE_FTP_PASSWORD";
 inline constexpr std::size_t ObserverCodeMostCharacters = 40;
+inline constexpr int MqttTlsPort = 8883;
 
 // Missing (no file: the station runs as without a record, and that is no error), or
 // what the file holds: a record that reads whole, without an error; or an error, with
@@ -70,6 +78,9 @@ struct StationRecordText {
   std::string password_file;       // ftp_password_file as written; empty when not
   int password_file_line = 0;      // the lines of those keys, for the errors found later
   int ftp_host_line = 0;
+  bool mqtt_inline_password = false;  // the same for the broker's login
+  std::string mqtt_password_file;
+  int mqtt_password_file_line = 0;
 };
 StationRecordText ParseStationRecord(std::string_view bytes, std::string_view file_name);
 

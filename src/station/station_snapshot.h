@@ -11,6 +11,7 @@
 #include "station/day_counts.h"
 #include "station/latest_copy.h"
 #include "station/short_text.h"
+#include "station/station_event.h"
 
 namespace quarne {
 
@@ -76,6 +77,7 @@ struct SnapshotBoard {
   LatestCopy<StationSnapshot> figures;
   LatestCopy<ScreenCopy> screen;
   ScreenWatch screen_watch;
+  EventRing events;  // the echo, hour and status events, for the page's event stream
 };
 
 }  // namespace quarne

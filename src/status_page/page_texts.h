@@ -71,6 +71,7 @@ constexpr std::string_view BackToStation = "Back to the station";
 constexpr std::string_view FilesIndexTitle = "The station's files";
 
 constexpr std::string_view NotFound = "Not found\n";
+constexpr std::string_view TooManyStreams = "Too many event streams open: close one and try again\n";
 constexpr std::string_view MethodNotAllowed = "Only GET is served here\n";
 constexpr std::string_view NoScreenYet = "No screen yet: the station has not ended a block since it was asked\n";
 

@@ -94,6 +94,45 @@ struct Link {
   Clock::time_point deadline;
 };
 
+// An event stream's bytes not yet taken by its reader: past this, the reader is too
+// slow for the station's pace and is cut off.
+constexpr std::size_t MostStreamBytes = 64 * 1024;
+// A comment line this often on a quiet stream, so that a client gone is found out.
+constexpr auto StreamHeartbeat = 15s;
+constexpr std::size_t MostStreams = 64;
+constexpr int StreamSocketBytes = 64 * 1024;
+constexpr std::size_t MostStreamsPerAddress = 8;
+
+// One reader of /events, fed by the watch from the board's event ring.
+struct Stream {
+  void* owner = nullptr;    // the server's Serving
+  MHD_Connection* connection = nullptr;
+  Link* link = nullptr;     // none once the connection is closed
+  std::string address;      // the client's, for the limit per address
+  std::uint64_t next = 0;   // the ring's next event to take
+  std::string bytes;        // not yet taken by the reader
+  Clock::time_point fed;    // when bytes were last added
+  bool suspended = false;   // waiting for bytes
+  bool dropped = false;     // too slow, or the server stopping
+};
+
+std::string ClientAddress(MHD_Connection* connection) {
+  const MHD_ConnectionInfo* info = MHD_get_connection_info(connection, MHD_CONNECTION_INFO_CLIENT_ADDRESS);
+  if (info == nullptr || info->client_addr == nullptr) return {};
+  char host[NI_MAXHOST] = "";
+  const socklen_t length = info->client_addr->sa_family == AF_INET6 ? sizeof(sockaddr_in6) : sizeof(sockaddr_in);
+  getnameinfo(info->client_addr, length, host, sizeof host, nullptr, 0, NI_NUMERICHOST);
+  return host;
+}
+
+void AppendEvent(std::string& bytes, StationEventKind kind, std::string_view json) {
+  bytes += "event: ";
+  bytes += EventName(kind);
+  bytes += "\ndata: ";
+  bytes += json;
+  bytes += "\n\n";
+}
+
 // The echo log's lines the page shows.
 constexpr std::size_t LastEchoes = 10;
 
@@ -160,6 +199,7 @@ struct StatusServer::Serving {
   std::mutex mutex;  // links, waits, stopping
   std::list<Link> links;
   std::vector<ScreenWait> waits;
+  std::list<Stream> streams;
   bool stopping = false;
   std::condition_variable wake;
   std::thread watch;
@@ -254,10 +294,95 @@ struct StatusServer::Serving {
     if (link != nullptr) link->deadline = Clock::now() + time;
   }
 
+  // The reader of a stream: what is there, or the connection suspended until the watch
+  // brings more. Holds no thread while it waits.
+  ssize_t ReadStream(Stream& stream, char* into, std::size_t room) {
+    std::lock_guard lock(mutex);
+    if (stopping || stream.dropped) return MHD_CONTENT_READER_END_WITH_ERROR;
+    if (stream.bytes.empty()) {
+      stream.suspended = true;
+      MHD_suspend_connection(stream.connection);
+      return 0;
+    }
+    const std::size_t taken = std::min(room, stream.bytes.size());
+    std::memcpy(into, stream.bytes.data(), taken);
+    stream.bytes.erase(0, taken);
+    return static_cast<ssize_t>(taken);
+  }
+
+  void StreamEnded(Stream* ended) {
+    std::lock_guard lock(mutex);
+    streams.remove_if([&](const Stream& stream) { return &stream == ended; });
+  }
+
+  MHD_Result Events(MHD_Connection* connection) {
+    const std::string address = ClientAddress(connection);
+    Stream* stream = nullptr;
+    {
+      std::lock_guard lock(mutex);
+      const auto from_address = std::count_if(streams.begin(), streams.end(), [&](const Stream& s) { return s.address == address; });
+      if (!stopping && streams.size() < MostStreams && static_cast<std::size_t>(from_address) < MostStreamsPerAddress) {
+        Stream& added = streams.emplace_back();
+        added.owner = this;
+        added.connection = connection;
+        added.link = LinkOf(connection);
+        // A stream has no end: none of a reply's time, only its buffer's bound.
+        if (added.link != nullptr) {
+          added.link->deadline = Clock::time_point::max();
+          // Else the system lets a reader that reads nothing hold megabytes of it.
+          setsockopt(added.link->fd, SOL_SOCKET, SO_SNDBUF, &StreamSocketBytes, sizeof StreamSocketBytes);
+        }
+        added.address = address;
+        added.next = board->events.Next();
+        added.fed = Clock::now();
+        // A new reader hears at once what state the station is in.
+        if (const auto status = board->events.At(board->events.LastStatus()))
+          AppendEvent(added.bytes, StationEventKind::Status, status->json.view());
+        added.bytes.insert(0, "retry: 5000\n\n");
+        stream = &added;
+      }
+    }
+    if (stream == nullptr) return Queue(connection, PlainText(503, page_texts::TooManyStreams), false);
+    MHD_Response* response = MHD_create_response_from_callback(
+        MHD_SIZE_UNKNOWN, 4096,
+        [](void* cls, std::uint64_t, char* into, std::size_t room) {
+          auto* s = static_cast<Stream*>(cls);
+          return static_cast<Serving*>(s->owner)->ReadStream(*s, into, room);
+        },
+        stream, [](void* cls) {
+          auto* s = static_cast<Stream*>(cls);
+          static_cast<Serving*>(s->owner)->StreamEnded(s);
+        });
+    if (response == nullptr) {
+      StreamEnded(stream);
+      return MHD_NO;
+    }
+    MHD_add_response_header(response, "Content-Type", "text/event-stream; charset=utf-8");
+    MHD_add_response_header(response, "Cache-Control", "no-store");
+    MHD_add_response_header(response, "X-Content-Type-Options", "nosniff");
+    const MHD_Result queued = MHD_queue_response(connection, 200, response);
+    MHD_destroy_response(response);
+    return queued;
+  }
+
+  MHD_Result Queue(MHD_Connection* connection, const Reply& reply, bool allow_header) {
+    MHD_Response* response =
+        MHD_create_response_from_buffer(reply.body.size(), const_cast<char*>(reply.body.data()), MHD_RESPMEM_MUST_COPY);
+    if (response == nullptr) return MHD_NO;
+    MHD_add_response_header(response, "Content-Type", reply.content_type.c_str());
+    MHD_add_response_header(response, "Cache-Control", "no-store");
+    MHD_add_response_header(response, "X-Content-Type-Options", "nosniff");
+    if (allow_header) MHD_add_response_header(response, "Allow", "GET, HEAD");
+    const MHD_Result queued = MHD_queue_response(connection, reply.status, response);
+    MHD_destroy_response(response);
+    return queued;
+  }
+
   MHD_Result Request(MHD_Connection* connection, std::string_view method, std::string_view path, void** context) {
     Reply reply;
     const bool get = method == "GET" || method == "HEAD";
     if (*context == nullptr) ReplyBy(LinkOf(connection), ReplyTime);
+    if (method == "GET" && path == "/events") return Events(connection);
     if (!get) {
       reply = PlainText(405, page_texts::MethodNotAllowed);
     } else {
@@ -267,16 +392,7 @@ struct StatusServer::Serving {
       }
       reply = Answer(path);
     }
-    MHD_Response* response =
-        MHD_create_response_from_buffer(reply.body.size(), reply.body.data(), MHD_RESPMEM_MUST_COPY);
-    if (response == nullptr) return MHD_NO;
-    MHD_add_response_header(response, "Content-Type", reply.content_type.c_str());
-    MHD_add_response_header(response, "Cache-Control", "no-store");
-    MHD_add_response_header(response, "X-Content-Type-Options", "nosniff");
-    if (!get) MHD_add_response_header(response, "Allow", "GET, HEAD");
-    const MHD_Result queued = MHD_queue_response(connection, reply.status, response);
-    MHD_destroy_response(response);
-    return queued;
+    return Queue(connection, reply, !get);
   }
 
   void Opened(MHD_Connection* connection, void** socket_context) {
@@ -290,7 +406,33 @@ struct StatusServer::Serving {
   // the system has given to another file.
   void Closed(void* socket_context) {
     std::lock_guard lock(mutex);
+    for (Stream& stream : streams)
+      if (stream.link == socket_context) stream.link = nullptr;
     links.remove_if([&](const Link& link) { return &link == socket_context; });
+  }
+
+  // Brings each stream the ring's events since it last looked; mutex held. A stream
+  // whose reader leaves too much untaken is cut off.
+  void FeedStreams(Clock::time_point now) {
+    if (streams.empty()) return;
+    const std::uint64_t next = board->events.Next();
+    for (Stream& stream : streams) {
+      if (stream.dropped) continue;
+      for (; stream.next < next; ++stream.next)
+        if (const auto event = board->events.At(stream.next)) AppendEvent(stream.bytes, event->kind, event->json.view());
+      if (now - stream.fed >= StreamHeartbeat && stream.bytes.empty()) stream.bytes = ":\n\n";
+      if (!stream.bytes.empty()) stream.fed = now;
+      if (stream.bytes.size() > MostStreamBytes) {
+        stream.dropped = true;
+        stream.bytes.clear();
+        stream.bytes.shrink_to_fit();
+        if (stream.link != nullptr) stream.link->deadline = now;
+      }
+      if (stream.suspended && (stream.dropped || !stream.bytes.empty())) {
+        stream.suspended = false;
+        MHD_resume_connection(stream.connection);
+      }
+    }
   }
 
   // Cuts off the connections past their time and resumes the screen's waits once the
@@ -306,6 +448,7 @@ struct StatusServer::Serving {
           shutdown(link.fd, SHUT_RDWR);
           link.fd = MHD_INVALID_SOCKET;
         }
+      FeedStreams(now);
       const std::int64_t copied_ns = board->screen_watch.UpToDateAt();
       std::erase_if(waits, [&](const ScreenWait& wait) {
         if (stopping || (copied_ns < wait.asked_ns && now < wait.give_up)) return false;
@@ -322,6 +465,11 @@ struct StatusServer::Serving {
       stopping = true;
       for (const ScreenWait& wait : waits) MHD_resume_connection(wait.connection);
       waits.clear();
+      for (Stream& stream : streams) {
+        stream.dropped = true;
+        if (stream.suspended) MHD_resume_connection(stream.connection);
+        stream.suspended = false;
+      }
     }
     wake.notify_one();
     watch.join();

@@ -4,6 +4,7 @@
 //   /              the page (status_html.h)
 //   /status.json   the figures (status_json.h)
 //   /metrics       the figures for Prometheus (metrics_text.h)
+//   /events        the echo, hour and status events as they come (Server-Sent Events)
 //   /screen.png    the screen as it is now (screen_png.h)
 //   /days.json     every day file's counts (day_history.h)
 //   /day/DDMMYYYY  one day's page (history_html.h)

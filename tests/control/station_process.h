@@ -74,6 +74,10 @@ class StationProcess {
       std::this_thread::sleep_for(std::chrono::milliseconds(10));
     return status_;
   }
+  int Kill(std::chrono::seconds limit) {
+    if (Running()) kill(child_, SIGKILL);
+    return Wait(limit);
+  }
   int Terminate(std::chrono::seconds limit) {
     if (Running()) kill(child_, SIGTERM);
     return Wait(limit);

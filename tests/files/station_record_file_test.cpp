@@ -206,7 +206,8 @@ TEST_F(StationRecordFile, EachRefusedLineNamedWithWhatToWrite) {
   const std::string keys =
       "observer, country, city, longitude, latitude, frequency, antenna, azimuth, elevation, preamplifier, "
       "receiver, method, remarks, utc, echo_log, counting, ftp_host, ftp_user, ftp_password, ftp_password_file, ftp_folder, "
-      "language, port, silence_hours";
+      "language, port, silence_hours, mqtt_host, mqtt_user, mqtt_password, mqtt_password_file, mqtt_topic, mqtt_tls, "
+      "mqtt_ca_file";
   const std::string host_advice =
       " is not a host with an optional port (write e.g. ftp_host = ftp.example.org, ftp.example.org:2121, "
       "192.0.2.7 or [2001:db8::7]:21, without ftp://)";
@@ -580,6 +581,109 @@ TEST_F(StationRecordFile, ObserverCodes) {
   for (const std::string& code : refused) {
     EXPECT_FALSE(IsObserverCode(code)) << code;
   }
+}
+
+}  // namespace
+}  // namespace quarne
+
+namespace quarne {
+namespace {
+
+TEST_F(StationRecordFile, TheBrokersKeys) {
+  struct Case {
+    std::string lines;
+    std::string host;
+    int port;
+    std::string topic;
+    bool tls;
+  };
+  const Case cases[] = {
+      {"mqtt_host = broker.example.org\n", "broker.example.org", 1883, "quarne/Dupont", false},
+      {"mqtt_host = 192.0.2.7:1884\nmqtt_topic = meteors/Dupont\n", "192.0.2.7", 1884, "meteors/Dupont", false},
+      {"mqtt_host = [2001:db8::7]\n", "[2001:db8::7]", 1883, "quarne/Dupont", false},
+      {"mqtt_host = [2001:db8::7]:1999\n", "[2001:db8::7]", 1999, "quarne/Dupont", false},
+      {"mqtt_host = broker.example.org\nmqtt_tls = YES\n", "broker.example.org", 8883, "quarne/Dupont", true},
+      {"mqtt_host = broker.example.org:1883\nmqtt_tls = yes\n", "broker.example.org", 1883, "quarne/Dupont", true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.lines);
+    const StationRecord record = RecordOf("observer = Dupont\n" + c.lines);
+    EXPECT_EQ(record.mqtt.host, c.host);
+    EXPECT_EQ(record.mqtt.port, c.port);
+    EXPECT_EQ(record.mqtt.topic, c.topic);
+    EXPECT_EQ(record.mqtt.tls, c.tls);
+    EXPECT_FALSE(record.ftp.Configured());
+  }
+  EXPECT_EQ(RecordOf("mqtt_host = b.example.org\n").mqtt.topic, "quarne/station") << "no observer";
+  // The CA file is found beside the record, as a password file is.
+  EXPECT_EQ(RecordOf("mqtt_host = b.example.org\nmqtt_tls = yes\nmqtt_ca_file = ca.pem\n").mqtt.ca_file, "ca.pem");
+  EXPECT_FALSE(RecordOf("observer = Dupont\n").mqtt.Configured());
+}
+
+TEST_F(StationRecordFile, RefusedBrokerKeysLeaveNoAccount) {
+  struct Case {
+    std::string lines;
+    std::string error;
+  };
+  const Case cases[] = {
+      {"mqtt_host = mqtt://b.example.org\n",
+       "STATION.INI line 1: mqtt_host \"mqtt://b.example.org\" is not a host with an optional port (write e.g. "
+       "mqtt_host = broker.example.org, broker.example.org:1884, 192.0.2.7 or [2001:db8::7]:1883, without mqtt://)"},
+      {"mqtt_host = b.example.org:0\n",
+       "STATION.INI line 1: mqtt_host \"b.example.org:0\" has a port outside 1..65535 (write e.g. mqtt_host = "
+       "broker.example.org:1884)"},
+      {"mqtt_host = b.example.org\nmqtt_topic = quarne/#\n",
+       "STATION.INI line 2: mqtt_topic \"quarne/#\" is not a topic to publish under (write levels between single "
+       "slashes, without +, #, spaces or a leading $, e.g. mqtt_topic = meteors/Dupont)"},
+      {"mqtt_host = b.example.org\nmqtt_topic = quarne//x\n",
+       "STATION.INI line 2: mqtt_topic \"quarne//x\" is not a topic to publish under (write levels between single "
+       "slashes, without +, #, spaces or a leading $, e.g. mqtt_topic = meteors/Dupont)"},
+      {"mqtt_host = b.example.org\nmqtt_tls = maybe\n",
+       "STATION.INI line 2: mqtt_tls \"maybe\" is neither yes nor no (write mqtt_tls = yes for a broker that takes "
+       "TLS)"},
+      {"mqtt_host = b.example.org\nmqtt_password = " + Password + "\n",
+       "STATION.INI line 2: a password for the broker is given without mqtt_user (add a line mqtt_user = NAME)"},
+      {"mqtt_host = b.example.org\nmqtt_user = u\nmqtt_password = " + Password + "\nmqtt_password_file = pw\n",
+       "STATION.INI line 4: mqtt_password and mqtt_password_file are both given (lines 3 and 4): keep one"},
+      {"mqtt_host = b.example.org\nmqtt_ca_file = ca.pem\n",
+       "STATION.INI line 2: mqtt_ca_file is given without mqtt_tls = yes (add mqtt_tls = yes, or leave the line "
+       "out)"},
+      {"mqtt_user = u\n",
+       "STATION.INI line 1: the broker's keys are given without mqtt_host (add mqtt_host = HOST)"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.lines);
+    const StationRecordReading reading = ReadRecord(c.lines);
+    EXPECT_EQ(reading.error, c.error);
+    ASSERT_TRUE(reading.record);
+    EXPECT_FALSE(reading.record->mqtt.Configured());
+    EXPECT_EQ(reading.record->mqtt.password, "");
+    EXPECT_EQ(reading.error.find(Password), std::string::npos);
+  }
+}
+
+// The broker's password follows the FTP password's rules: an inline one only in a
+// record closed to others, a file closed to others, no word of it in an error.
+TEST_F(StationRecordFile, TheBrokersPasswordInlineOrInAFileClosedToOthers) {
+  const std::string broker = "mqtt_host = b.example.org\nmqtt_user = station\n";
+  EXPECT_EQ(RecordOf(broker + "mqtt_password = " + Password + "\n").mqtt.password, Password);
+  EXPECT_EQ(ErrorOf(broker + "mqtt_password = " + Password + "\n", 0644),
+            "STATION.INI holds mqtt_password but may be read or written by group or others: run chmod 600 "
+            "STATION.INI");
+  EXPECT_EQ(RecordOf(broker).mqtt.password, "") << "a login without a password";
+
+  WriteFile(folder / "pw", Password + "\n");
+  chmod((folder / "pw").c_str(), 0600);
+  const StationRecord record = RecordOf(broker + "mqtt_password_file = pw\n", 0644);
+  EXPECT_EQ(record.mqtt.password, Password);
+  EXPECT_EQ(record.mqtt.user, "station");
+  chmod((folder / "pw").c_str(), 0640);
+  const std::string error = ErrorOf(broker + "mqtt_password_file = pw\n");
+  EXPECT_EQ(error, "STATION.INI line 3: the password file \"pw\" may be read or written by group or others: run "
+                   "chmod 600 pw");
+  const StationRecordReading reading = ReadRecord(broker + "mqtt_password_file = pw\n");
+  EXPECT_FALSE(reading.record->mqtt.Configured());
+  EXPECT_EQ(reading.record->mqtt.password, "");
 }
 
 }  // namespace

@@ -24,7 +24,7 @@ field() { dpkg-deb -f "$deb" "$1"; }
 [ "$(field Section)" = science ] || fail "Section: $(field Section)"
 [ "$(field Priority)" = optional ] || fail "Priority: $(field Priority)"
 [ "$(field Architecture)" = "$(dpkg --print-architecture)" ] || fail "Architecture: $(field Architecture)"
-for library in libc6 libstdc++6 libsdl2-2.0-0 libpng16-16 libcurl4 libsoapysdr0.8 libliquid1 libvolk2.5 libmicrohttpd12; do
+for library in libc6 libstdc++6 libsdl2-2.0-0 libpng16-16 libcurl4 libsoapysdr0.8 libliquid1 libvolk2.5 libmicrohttpd12 libmosquitto1; do
   [[ ", $(field Depends)" == *", $library (>= "* ]] ||
     fail "Depends has no versioned $library, as dpkg-shlibdeps gives it: $(field Depends)"
 done

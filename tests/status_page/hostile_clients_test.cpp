@@ -12,6 +12,8 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cerrno>
+#include <mutex>
 #include <chrono>
 #include <memory>
 #include <string>
@@ -31,8 +33,9 @@ using Clock = std::chrono::steady_clock;
 using testing::TempFolder;
 
 // A connection to 127.0.0.1:`port` from 127.0.0.`from` (all of 127/8 is the loopback).
-int ConnectFrom(int from, int port) {
+int ConnectFrom(int from, int port, int receive_buffer = 0) {
   const int sock = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  if (receive_buffer > 0) setsockopt(sock, SOL_SOCKET, SO_RCVBUF, &receive_buffer, sizeof receive_buffer);
   sockaddr_in source{};
   source.sin_family = AF_INET;
   source.sin_addr.s_addr = htonl(0x7F000000u | static_cast<std::uint32_t>(from));
@@ -98,6 +101,98 @@ class SlowClients {
   std::thread trickle_;
 };
 
+// Readers of /events, four to an address: the even ones read all that comes, the odd
+// ones read the reply's head and nothing after.
+class EventStreams {
+ public:
+  EventStreams(int count, int port) {
+    const std::string request = "GET /events HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n";
+    for (int c = 0; c < count; ++c) {
+      // A reader that reads nothing with a small window of its own: its stream's buffer fills sooner.
+      const int sock = ConnectFrom(20 + c % 8, port, c % 2 == 1 ? 4096 : 0);
+      if (sock >= 0) send(sock, request.data(), request.size(), MSG_NOSIGNAL);
+      socks_.push_back(sock);
+      heard_.emplace_back();
+    }
+    reader_ = std::thread([this] {
+      char chunk[4096];
+      while (!done_) {
+        for (std::size_t c = 0; c < socks_.size(); ++c) {
+          pollfd p{socks_[c], POLLIN, 0};
+          if (socks_[c] < 0 || (c % 2 == 1 && heard_[c].find("\r\n\r\n") != std::string::npos)) continue;
+          if (poll(&p, 1, 0) <= 0) continue;
+          const ssize_t got = recv(socks_[c], chunk, sizeof chunk, MSG_DONTWAIT);
+          std::lock_guard lock(mutex_);
+          if (got > 0) heard_[c].append(chunk, static_cast<std::size_t>(got));
+        }
+        std::this_thread::sleep_for(10ms);
+      }
+    });
+  }
+  ~EventStreams() {
+    done_ = true;
+    reader_.join();
+    for (const int sock : socks_)
+      if (sock >= 0) close(sock);
+  }
+  // Of the readers that read (parity 0) or not (1), how many have heard `text`.
+  int Heard(int parity, const std::string& text) {
+    std::lock_guard lock(mutex_);
+    int heard = 0;
+    for (std::size_t c = static_cast<std::size_t>(parity); c < heard_.size(); c += 2)
+      heard += heard_[c].find(text) != std::string::npos ? 1 : 0;
+    return heard;
+  }
+  // How many of the readers that read (parity 0) or not (1) the server has closed: what
+  // the kernel holds for them is read first, up to the end or a wait.
+  int ClosedOf(int parity) {
+    std::lock_guard lock(mutex_);
+    int closed = 0;
+    for (std::size_t c = static_cast<std::size_t>(parity); c < socks_.size(); c += 2) {
+      if (socks_[c] < 0) continue;
+      char chunk[65536];
+      ssize_t got = 0;
+      do got = recv(socks_[c], chunk, sizeof chunk, MSG_DONTWAIT);
+      while (got > 0);
+      closed += got == 0 || (got < 0 && errno != EAGAIN && errno != EWOULDBLOCK) ? 1 : 0;
+    }
+    return closed;
+  }
+
+ private:
+  std::vector<int> socks_;
+  std::vector<std::string> heard_;
+  std::mutex mutex_;
+  std::atomic<bool> done_{false};
+  std::thread reader_;
+};
+
+// The loop's side: echo events, `per_second` of them, until destroyed.
+class EventPusher {
+ public:
+  EventPusher(SnapshotBoard& board, int per_second) {
+    thread_ = std::thread([this, &board, per_second] {
+      EchoEvent echo;
+      echo.threshold = 10;
+      while (!done_) {
+        for (int e = 0; e < per_second / 100; ++e) {
+          ++echo.count;
+          board.events.Push(StationEventKind::Echo, EventJson(echo));
+        }
+        std::this_thread::sleep_for(10ms);
+      }
+    });
+  }
+  ~EventPusher() {
+    done_ = true;
+    thread_.join();
+  }
+
+ private:
+  std::atomic<bool> done_{false};
+  std::thread thread_;
+};
+
 // The longest /status.json took over `span`, asked every 100 ms.
 Clock::duration LongestStatusWhile(int port, Clock::duration span, int& answered) {
   Clock::duration longest{};
@@ -139,6 +234,39 @@ TEST_F(HostileClientsTest, SixtyFourSlowClientsNeitherDelayStatusJsonNorTheStop)
   EXPECT_EQ(slow.ClosedOf(0) + slow.ClosedOf(1), 64) << "the stop closed them";
 }
 
+TEST_F(HostileClientsTest, ThirtyTwoEventStreamsBesideSixtyFourSlowClients) {
+  const int port = StartServer();
+  board->events.Push(StationEventKind::Status, EventJson(StatusEvent{}));
+  const SlowClients slow(64, port);
+  EventStreams streams(32, port);
+  const EventPusher pusher(*board, 100);
+  int answered = 0;
+  const auto longest = LongestStatusWhile(port, 3s, answered);
+  EXPECT_GT(answered, 10);
+  EXPECT_LT(longest, 1500ms) << "the slowest answer while they were connected";
+  EXPECT_EQ(streams.Heard(0, "event: status\ndata: {\"state\": \"calibrating\""), 16) << "the state, at once";
+  EXPECT_EQ(streams.Heard(0, "event: echo\ndata: {\"time\": "), 16);
+  EXPECT_EQ(streams.Heard(1, "HTTP/1.1 200"), 16) << "the readers that read nothing more are served too";
+  const auto asked = Clock::now();
+  server.Stop();
+  EXPECT_LT(Clock::now() - asked, 3s) << "the stop, with every stream open";
+}
+
+TEST_F(HostileClientsTest, AStreamWhoseReaderFallsBehindIsCutOffAndTheOthersGoOn) {
+  const int port = StartServer();
+  EventStreams streams(2, port);
+  std::this_thread::sleep_for(300ms);
+  {
+    // As fast as the ring lets the watch take them: what the loopback's buffers hold, then the stream's own.
+    const EventPusher pusher(*board, 5000);
+    std::this_thread::sleep_for(6s);
+  }
+  std::this_thread::sleep_for(300ms);
+  EXPECT_EQ(streams.ClosedOf(1), 1) << "the reader that reads nothing";
+  EXPECT_EQ(streams.ClosedOf(0), 0) << "the reader that keeps up";
+  EXPECT_EQ(testing::RawRequest(port, "GET", "/status.json").status, 200);
+}
+
 TEST_F(HostileClientsTest, ARequestThatDoesNotArriveWholeInItsTimeIsCutOff) {
   const int port = StartServer();
   const SlowClients slow(16, port);
@@ -176,7 +304,10 @@ TEST(HostileClientsService, SigtermEndsTheServiceWithinFiveSecondsWhateverItsCli
   ASSERT_GT(port, 0) << station.Err();
   const SlowClients slow(64, port);
   ASSERT_EQ(slow.Connected(), 64);
-  std::this_thread::sleep_for(1s);
+  EventStreams streams(32, port);
+  const auto give_up = Clock::now() + 20s;
+  while (streams.Heard(0, "event: status") < 16 && Clock::now() < give_up) std::this_thread::sleep_for(100ms);
+  EXPECT_EQ(streams.Heard(0, "event: status"), 16) << "the station's state, once it has one";
   const auto asked = Clock::now();
   EXPECT_EQ(station.Terminate(30s), 0) << station.Err();
   EXPECT_LT(Clock::now() - asked, 5s) << "systemd kills a stop that takes longer than its TimeoutStopSec";

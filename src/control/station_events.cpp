@@ -1,0 +1,179 @@
+#include "control/station_events.h"
+
+#include <chrono>
+#include <cstdio>
+#include <string>
+
+#include "control/echo_outputs.h"
+#include "machine/backend.h"
+#include "machine/clock.h"
+#include "machine/trace.h"
+#include "mqtt/mqtt_publisher.h"
+
+namespace quarne {
+
+namespace {
+
+// The page's stream hears the status this often even when nothing changes.
+constexpr std::chrono::seconds RingStatusInterval{60};
+
+struct Events {
+  std::unique_ptr<MqttPublisher> mqtt;
+  std::shared_ptr<SnapshotBoard> board;
+  bool output_added = false;
+  StationActivity activity = StationActivity::Calibrating;
+  std::optional<StatusEvent> last_status;  // as last sent, its uptime aside
+  std::chrono::steady_clock::time_point last_ring_status;
+};
+
+Events& Station() {
+  static Events events;
+  return events;
+}
+
+void Tell(const std::string& line) {
+  std::fprintf(stderr, "quarne: %s\n", line.c_str());
+  TraceEvent(line);
+}
+
+int Digits(std::string_view text, std::size_t at, std::size_t count) {
+  int value = 0;
+  for (std::size_t i = at; i < at + count && i < text.size(); ++i)
+    if (text[i] >= '0' && text[i] <= '9') value = value * 10 + (text[i] - '0');
+  return value;
+}
+
+// The day of the day file, from its DDMMYYYY stamp.
+EventDate StationDate(const StationState& state) {
+  const std::string_view stamp = state.DayStamp.view();
+  return {Digits(stamp, 4, 4), Digits(stamp, 2, 2), Digits(stamp, 0, 2)};
+}
+
+StatusEvent StatusOf(const StationState& state, StationActivity activity) {
+  StatusEvent status;
+  status.activity = activity;
+  // The station's own test for its signal-lost warning, as the snapshot's.
+  status.signal = !(state.FluxText == "0" && state.Midrange == 0);
+  status.sampling_count = state.SamplingCount;
+  status.threshold = state.Threshold;
+  status.hour_count = state.EchoCount;
+  status.uptime_s = static_cast<std::int64_t>(Backend().NowMicroseconds() / 1'000'000);
+  return status;
+}
+
+// The same status but for the figures that move with every echo and every second.
+bool SameState(const StatusEvent& a, const StatusEvent& b) {
+  return a.activity == b.activity && a.signal == b.signal && a.sampling_count == b.sampling_count &&
+         a.threshold == b.threshold;
+}
+
+void Push(StationEventKind kind, const ShortText& json) {
+  Events& events = Station();
+  if (events.board) events.board->events.Push(kind, json);
+}
+
+void SendStatus(const StationState& state, bool even_unchanged) {
+  Events& events = Station();
+  const StatusEvent status = StatusOf(state, events.activity);
+  const auto now = std::chrono::steady_clock::now();
+  const bool news = !events.last_status || !SameState(*events.last_status, status);
+  if (!news && !even_unchanged && now - events.last_ring_status < RingStatusInterval) return;
+  // The broker's thread sends it again every minute by itself.
+  if (news && events.mqtt) events.mqtt->PublishStatus(status);
+  Push(StationEventKind::Status, EventJson(status));
+  events.last_status = status;
+  events.last_ring_status = now;
+}
+
+EchoEvent EchoOf(const StationState& state, const BlockResult& result, std::size_t echo) {
+  const CalendarTime utc = CalendarAt(Backend().WallClock(), ClockZone::Universal);
+  EchoEvent e;
+  e.utc_date = {utc.year, utc.month, utc.day};
+  e.utc_hour = utc.hour;
+  e.utc_minute = utc.minute;
+  e.utc_second = utc.second;
+  e.utc_hundredths = utc.hundredths;
+  e.date = StationDate(state);
+  e.hour = state.CurrentHour;
+  // The hour's count has grown by all of the block's echoes already.
+  e.count = state.EchoCount - static_cast<int>(result.echo_count - 1 - echo);
+  e.flux = result.flux;
+  e.dispersion = result.dispersion;
+  e.peak = result.echoes[echo].peak;
+  e.threshold = result.threshold;
+  return e;
+}
+
+// After the hour's count in the list, so that the count has grown when an echo is told.
+class StationEventsOutput final : public EchoOutput {
+ public:
+  void OnBlock(StationState& state, const BlockResult& result) override {
+    Events& events = Station();
+    for (std::size_t echo = 0; echo < result.echo_count && echo < result.echoes.size(); ++echo) {
+      const ShortText json = EventJson(EchoOf(state, result, echo));
+      if (events.mqtt) events.mqtt->PublishEcho(json);
+      Push(StationEventKind::Echo, json);
+    }
+  }
+  void OnBlockEnd(const StationState& state) override { SendStatus(state, false); }
+  void OnHourWritten(StationState& state, HourWritten written) override {
+    if (!written.hour_ended) return;
+    Events& events = Station();
+    const HourEvent hour{StationDate(state), state.CurrentHour, state.EchoCount,
+                         CurrentClockZone() == ClockZone::Universal};
+    const ShortText json = EventJson(hour);
+    if (events.mqtt) events.mqtt->PublishHour(json);
+    Push(StationEventKind::Hour, json);
+  }
+};
+
+void AddOutputOnce() {
+  Events& events = Station();
+  if (events.output_added) return;
+  AddEchoOutput(std::make_unique<StationEventsOutput>());
+  events.output_added = true;
+}
+
+}  // namespace
+
+void StartStationEvents(const StationRecord* record) {
+  if (record == nullptr || !record->mqtt.Configured()) return;
+  Events& events = Station();
+  events.mqtt = std::make_unique<MqttPublisher>(record->mqtt);
+  AddOutputOnce();
+}
+
+void StreamEventsOn(std::shared_ptr<SnapshotBoard> board) {
+  Station().board = std::move(board);
+  AddOutputOnce();
+}
+
+void NoteActivity(const StationState& state, StationActivity activity) {
+  Events& events = Station();
+  if (!events.output_added) return;
+  events.activity = activity;
+  SendStatus(state, false);
+}
+
+void PassOnMqttReports() {
+  Events& events = Station();
+  if (!events.mqtt) return;
+  for (const std::string& line : events.mqtt->TakeReports()) {
+    // A first connection is no news for the observer; only the trace keeps it.
+    if (line.starts_with("MQTT connected to ") && !line.ends_with(" again"))
+      TraceEvent(line);
+    else
+      Tell(line);
+  }
+}
+
+void FinishStationEvents(const StationState& state) {
+  Events& events = Station();
+  if (!events.output_added) return;
+  NoteActivity(state, StationActivity::Stopped);
+  if (!events.mqtt) return;
+  events.mqtt->Finish();
+  PassOnMqttReports();
+}
+
+}  // namespace quarne
