@@ -85,7 +85,7 @@ void KeepLastEcho(Publication& p, int hour, int count, std::int64_t now_s) {
 void FillToday(const Publication& p, const StationState& state, StationSnapshot& s) {
   for (std::size_t hour = 0; hour < s.today.size(); ++hour) {
     const HourCount& line = p.day.hours[hour];
-    s.today[hour] = p.day_noted && !line.unknown ? std::optional<int>(line.count) : std::nullopt;
+    s.today[hour] = p.day_noted ? line.known() : std::nullopt;
   }
   if (IsHourOfTheDay(state.CurrentHour)) s.today[static_cast<std::size_t>(state.CurrentHour)] = state.EchoCount;
 }

@@ -14,6 +14,7 @@
 #include "files/file_errors.h"
 #include "files/safe_file_write.h"
 #include "files/text_file_reader.h"
+#include "station/day_file_name.h"
 
 namespace quarne {
 
@@ -22,7 +23,6 @@ namespace {
 constexpr std::string_view LineEnd = "\r\n";
 constexpr std::string_view UniversalWord = "UT";
 constexpr std::string_view LocalWord = "local";
-constexpr std::string_view DayFileSuffix = ".sta";
 // More set-aside copies of one day than anyone makes; past it the rename fails.
 constexpr int MostSetAsideCopies = 999;
 
@@ -97,7 +97,7 @@ std::string_view SetAsideSuffix(ClockZone zone) { return zone == ClockZone::Univ
 
 std::optional<std::string> SetAsideDayFile(std::string_view day_stamp, ClockZone written_in) {
   if (!IsDayStamp(day_stamp)) return std::nullopt;
-  const std::string day_file = std::string(day_stamp) + std::string(DayFileSuffix);
+  const std::string day_file = DayFileNameOf(day_stamp);
   if (!Exists(day_file)) return std::nullopt;
   // Nothing counted in it yet: a fresh file of the new clock is the same bytes.
   if (LoadFileIfItOpens(day_file) == FreshDayFileContent()) return std::nullopt;

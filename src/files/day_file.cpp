@@ -17,7 +17,7 @@ namespace quarne {
 namespace {
 
 constexpr std::string_view LineEnd = "\r\n";
-constexpr std::string_view DayFileSuffix = ".sta";
+constexpr std::size_t LongestCount = 4;  // a count of the day file fits a report's cell
 constexpr std::string_view BackupFileSuffix = ".$$$";
 constexpr std::string_view NoCount = "?";
 
@@ -80,7 +80,7 @@ void BuildDateTexts(StationState& state, const DosDate& date) {
   state.MonthText = TwoDigitText(date.month);
   state.YearText = DecimalText(date.year);
   state.DayStamp = Joined(state.DayText, state.MonthText, state.YearText);
-  state.HourCountFile = Joined(state.DayStamp, DayFileSuffix);
+  state.HourCountFile = DayFileNameOf(state.DayStamp.view());
   state.BackupFile = Joined(state.DayStamp, BackupFileSuffix);
   state.ShortYearText = TwoDigitText(ShortYear(date.year));
   state.DayPrefix = Joined(state.DayText, state.MonthText, state.ShortYearText);
@@ -111,20 +111,33 @@ DayCounts ReadDayCounts(std::string_view file_name) { return DayCountsFrom(LoadF
 DayCounts DayCountsFrom(std::string_view day_file, std::string_view file_name) {
   DayCounts counts;
   TextReader reader{day_file, file_name};
-  for (int i = 0; !AtEndOfFile(reader); ++i) {
-    const ShortText line = ReadTextField(reader);
-    const std::string_view count_text = CountTextOfLine(line, i);
-    const int count = CountOfText(count_text);
-    counts.highest = std::max(counts.highest, count);
-    if (i < HoursPerDay) counts.hours[static_cast<std::size_t>(i)] = {count, count_text.find('?') != std::string_view::npos};
+  for (HourCount& hour : counts.hours) {
+    const std::optional<int> count = CountOfLine(ReadTextField(reader).view());
+    hour = {count.value_or(0), !count};
+    counts.highest = std::max(counts.highest, hour.count);
   }
   return counts;
 }
 
-std::string_view CountTextOfLine(std::string_view line, int line_index) {
-  const std::size_t start = line_index < 10 ? 2 : 3;
-  if (line.size() <= start) return {};
-  return line.substr(start, 4);
+std::string DayFileName(int day, int month, int year) {
+  return DayFileNameOf(TwoDigitText(day) + TwoDigitText(month) + DecimalText(year));
+}
+
+std::optional<int> CountOfLine(std::string_view line) {
+  const std::size_t separator = line.find(';');
+  if (separator == std::string_view::npos) return std::nullopt;
+  const std::string_view text = line.substr(separator + 1);
+  if (text.size() > LongestCount) return std::nullopt;
+  return WholeCount(text);
+}
+
+std::optional<int> WholeCount(std::string_view count_text) {
+  const auto is_digit = [](char c) { return c >= '0' && c <= '9'; };
+  if (count_text.empty() || !std::all_of(count_text.begin(), count_text.end(), is_digit)) return std::nullopt;
+  int count = 0;
+  const auto result = std::from_chars(count_text.data(), count_text.data() + count_text.size(), count);
+  if (result.ec != std::errc{}) return std::nullopt;
+  return count;
 }
 
 int CountOfText(std::string_view count_text) {

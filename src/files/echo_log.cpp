@@ -7,6 +7,7 @@
 
 #include "files/day_file.h"
 #include "files/text_file_reader.h"
+#include "station/day_file_name.h"
 #include "station/station_state.h"
 
 namespace quarne {
@@ -15,7 +16,6 @@ namespace {
 
 constexpr std::string_view LogSuffix = ".csv";
 constexpr std::string_view BackupSuffix = ".$$$.csv";
-constexpr std::string_view DayFileSuffix = ".sta";
 constexpr std::string_view LineEnd = "\r\n";
 
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
@@ -129,7 +129,7 @@ FileWriteOutcome SettleLastDayEchoLog() {
   if (!sauve) return Written;
   const ShortText day = LastDayFrom(*sauve);
   if (!IsDayStamp(day.view())) return Written;
-  const std::string day_file_name = day.str() + std::string(DayFileSuffix);
+  const std::string day_file_name = DayFileNameOf(day.view());
   const std::optional<std::string> day_file = LoadFileIfItOpens(day_file_name);
   const std::optional<std::string> log = LoadFileIfItOpens(EchoLogName(day.view()));
   if (!day_file || !log) return Written;

@@ -15,13 +15,11 @@ namespace quarne {
 namespace {
 
 constexpr int DaysInReport = 31;
-constexpr int HoursPerDay = 24;
 
-// The count text of a day-file line as a cell of (normally) four characters.
-std::string Cell(std::string_view line) {
-  const std::size_t separator = line.find(';');
-  std::string text(separator == std::string_view::npos ? line : line.substr(separator + 1));
-  if (text == "?") return std::string(MissingCell);
+// An hour's count as a cell of four characters, the count centred as the network reads it.
+std::string Cell(const HourCount& hour) {
+  if (hour.unknown) return std::string(MissingCell);
+  const std::string text = DecimalText(hour.count);
   switch (text.size()) {
     case 1: return " " + text + "  ";
     case 2: return " " + text + " ";
@@ -30,16 +28,14 @@ std::string Cell(std::string_view line) {
   }
 }
 
-void AppendDayRow(std::string& report, int day, std::string_view month_text, std::string_view year_text) {
-  const std::string day_text = TwoDigitText(day);
-  const std::string day_file = day_text + std::string(month_text) + std::string(year_text) + ".sta";
-  report.append(" ").append(day_text).append(CellEnd);
+void AppendDayRow(std::string& report, int day, int month, int year) {
+  const std::string day_file = DayFileName(day, month, year);
+  report.append(" ").append(TwoDigitText(day)).append(CellEnd);
   const std::optional<std::string> bytes = LoadFileIfItOpens(day_file);
   if (!bytes) {
     for (int hour = 0; hour < HoursPerDay; ++hour) report.append(MissingCell).append(CellEnd);
   } else {
-    TextReader reader{*bytes, day_file};
-    while (!AtEndOfFile(reader)) report.append(Cell(ReadTextField(reader))).append(CellEnd);
+    for (const HourCount& hour : DayCountsFrom(*bytes, day_file).hours) report.append(Cell(hour)).append(CellEnd);
   }
   report.append(TableLineEnd);
 }
@@ -48,7 +44,7 @@ void BuildReportOf(int month, int year) {
   const std::string month_text = TwoDigitText(month);
   const std::string year_text = DecimalText(year);
   std::string report = HourTableHeading(month);
-  for (int day = 1; day <= DaysInReport; ++day) AppendDayRow(report, day, month_text, year_text);
+  for (int day = 1; day <= DaysInReport; ++day) AppendDayRow(report, day, month, year);
   ReplaceFile(MonthlyReportName(month_text, year_text), report);
 }
 }  // namespace

@@ -16,6 +16,7 @@
 #include "files/file_errors.h"
 #include "files/file_system_calls.h"
 #include "files/station_record_file.h"
+#include "station/day_file_name.h"
 #include "station/station_state.h"
 
 namespace quarne {
@@ -112,7 +113,7 @@ bool IsStationTemporary(std::string_view name) {
   if (!name.ends_with(TemporarySuffix)) return false;
   const std::string_view stem = name.substr(0, name.size() - TemporarySuffix.size());
   return stem == ConfigFileName || stem == LastDayFileName || stem == ClockFileName ||
-         Matches(stem, "", 8, ".sta") || Matches(stem, "", 8, ".$$$") || Matches(stem, "", 8, ".csv") ||
+         IsDayFileName(stem) || Matches(stem, "", 8, ".$$$") || Matches(stem, "", 8, ".csv") ||
          Matches(stem, "", 8, ".$$$.csv") || Matches(stem, "RMOB", 4, ".txt") || IsNetworkFile(stem);
 }
 

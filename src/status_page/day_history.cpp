@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "station/day_file_name.h"
 #include "status_page/station_files.h"
 #include "status_page/text_escapes.h"
 #include "status_page/time_texts.h"
@@ -15,29 +16,26 @@ std::string SortKey(std::string_view file) {
   return std::string(file.substr(4, 4)) + std::string(file.substr(2, 2)) + std::string(file.substr(0, 2));
 }
 
-bool IsDayFile(std::string_view name) { return name.size() == 12 && name.ends_with(".sta"); }
-
 }  // namespace
 
 std::optional<PastDay> ReadPastDay(const std::filesystem::path& folder, std::string_view file_name,
                                    const DayFileReader& read) {
-  if (!IsDayFile(file_name) || !read) return std::nullopt;
+  if (!IsDayFileName(file_name) || !read) return std::nullopt;
   const auto file = ReadStationFile(folder, file_name);
   const auto date = IsoDayOfStamp(file_name.substr(0, 8));
   if (!file || !date) return std::nullopt;
   const DayCounts counts = read(file->bytes, file->name);
   PastDay day{*date, file->name, 0, {}};
   for (std::size_t hour = 0; hour < day.hours.size(); ++hour) {
-    if (counts.hours[hour].unknown) continue;
-    day.hours[hour] = counts.hours[hour].count;
-    day.total += counts.hours[hour].count;
+    day.hours[hour] = counts.hours[hour].known();
+    day.total += day.hours[hour].value_or(0);
   }
   return day;
 }
 
 std::vector<PastDay> PastDaysIn(const std::filesystem::path& folder, const DayFileReader& read) {
   std::vector<std::string> names = StationFilesIn(folder);
-  std::erase_if(names, [](const std::string& name) { return !IsDayFile(name); });
+  std::erase_if(names, [](const std::string& name) { return !IsDayFileName(name); });
   std::sort(names.begin(), names.end(),
             [](const std::string& a, const std::string& b) { return SortKey(a) > SortKey(b); });
   std::vector<PastDay> days;
@@ -61,7 +59,7 @@ std::string DaysJson(const std::vector<PastDay>& days) {
 
 std::vector<std::string> LastEchoLines(const std::filesystem::path& folder, std::string_view day_file,
                                        std::size_t count) {
-  if (!IsDayFile(day_file)) return {};
+  if (!IsDayFileName(day_file)) return {};
   const auto log = ReadStationFile(folder, std::string(day_file.substr(0, 8)) + ".csv");
   if (!log) return {};
   std::vector<std::string> lines;

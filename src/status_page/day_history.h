@@ -22,7 +22,7 @@ struct PastDay {
   std::string date;  // "2026-12-22"
   std::string file;  // "22122026.sta"
   int total = 0;     // the hours with a count, added up
-  std::array<std::optional<int>, HoursPerDay> hours{};  // none: "?" in the file
+  std::array<std::optional<int>, HoursPerDay> hours{};  // none: no whole number in the file
 };
 
 // The day file `file_name` of `folder` (a station file, not a link); none when there

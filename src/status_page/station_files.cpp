@@ -6,6 +6,8 @@
 #include <iterator>
 #include <system_error>
 
+#include "station/day_file_name.h"
+
 namespace quarne {
 
 namespace {
@@ -26,12 +28,6 @@ bool IsObserverCharacter(char c) {
 bool IsObserver(std::string_view text) {
   return !text.empty() && text.size() <= LongestObserver &&
          std::all_of(text.begin(), text.end(), IsObserverCharacter);
-}
-
-// DDMMYYYY.sta
-bool IsDayFileName(std::string_view name) {
-  return name.size() == 12 && name.ends_with(".sta") && AreDigits(name.substr(0, 8)) && IsDayText(name.substr(0, 2)) &&
-         IsMonthText(name.substr(2, 2));
 }
 
 // DDMMYYYY.csv: the day's echo log.

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <string_view>
 
+#include "station/day_file_name.h"
 #include "status_page/folder_space.h"
 #include "status_page/history_html.h"
 #include "status_page/hour_chart_svg.h"
@@ -143,7 +144,7 @@ std::string FileLink(std::string_view name, std::string_view what) {
 bool IsNetworkFileOfMonth(std::string_view name, std::string_view day_stamp) {
   if (day_stamp.size() != 8) return false;
   const std::string month_year = "_" + std::string(day_stamp.substr(2, 6));
-  return !name.ends_with(".sta") && !name.starts_with("RMOB") && name.find(month_year) != std::string_view::npos;
+  return !name.ends_with(DayFileSuffix) && !name.starts_with("RMOB") && name.find(month_year) != std::string_view::npos;
 }
 
 std::string FilesSection(const StationSnapshot& s, const PageFacts& facts) {

@@ -22,6 +22,7 @@
 #include <thread>
 #include <vector>
 
+#include "station/day_file_name.h"
 #include "status_page/folder_space.h"
 #include "status_page/history_html.h"
 #include "status_page/metrics_text.h"
@@ -234,7 +235,7 @@ struct StatusServer::Serving {
   Reply Days() const { return {200, "application/json", DaysJson(PastDaysIn(folder, read_day_file))}; }
 
   Reply Day(std::string_view stamp) const {
-    const auto day = stamp.size() == 8 ? ReadPastDay(folder, std::string(stamp) + ".sta", read_day_file) : std::nullopt;
+    const auto day = stamp.size() == 8 ? ReadPastDay(folder, DayFileNameOf(stamp), read_day_file) : std::nullopt;
     if (!day) return PlainText(404, page_texts::NotFound);
     return {200, "text/html; charset=utf-8", DayHtml(*day, LastEchoLines(folder, day->file, SIZE_MAX))};
   }

@@ -28,25 +28,6 @@ TEST(MonthCountsFile, DaysInEachMonthAndLeapYears) {
   }
 }
 
-TEST(MonthCountsFile, OnlyDigitsMakeACount) {
-  struct Case {
-    std::string text;
-    std::optional<int> count;
-  };
-  const Case cases[] = {{"0", 0},          {"000", 0},          {"12", 12},          {"1234", 1234},
-                        {"0007", 7},       {"?", std::nullopt}, {"", std::nullopt},  {"12a", std::nullopt},
-                        {"-3", std::nullopt}, {"+5", std::nullopt}, {" 5", std::nullopt}, {"5 ", std::nullopt},
-                        {"??", std::nullopt}, {"1?", std::nullopt}, {"99999999999", std::nullopt}};
-  for (const Case& c : cases) {
-    EXPECT_EQ(WholeCount(c.text), c.count) << '"' << c.text << '"';
-  }
-}
-
-TEST(MonthCountsFile, DayFileNames) {
-  EXPECT_EQ(DayFileName(5, 1, 2003), "05012003.sta");
-  EXPECT_EQ(DayFileName(31, 12, 2026), "31122026.sta");
-}
-
 class MonthOfDayFiles : public ::testing::Test {
  protected:
   void Write(const std::string& name, const std::string& bytes) const { WriteFile(folder / name, bytes); }

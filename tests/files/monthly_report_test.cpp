@@ -71,14 +71,20 @@ TEST_F(MonthlyReport, ThirtyOneRowsWhateverTheMonth) {
   EXPECT_EQ(report[31], MissingDayRow("31"));
 }
 
-TEST_F(MonthlyReport, EveryCellWidth) {
+std::string UnknownCells(int n) {
+  std::string cells;
+  for (int i = 0; i < n; ++i) cells += "??? |";
+  return cells;
+}
+
+TEST_F(MonthlyReport, EveryCellWidthAndAnythingButOneToFourDigitsUnknown) {
   Write("07012003.sta", CrLfLines({"0;?", "1;5", "2;42", "3;123", "4;1234", "5;12345", "6;", "7", "8;a;b",
                                    "9;??", "", "11;0"}));
   const auto report = BuildAndRead("RMOB0103.txt");
-  EXPECT_EQ(report[7], " 07|??? | 5  | 42 |123 |1234|12345|| 7  |a;b | ?? || 0  |");
+  EXPECT_EQ(report[7], " 07|??? | 5  | 42 |123 |1234|??? |??? |??? |??? |??? |??? | 0  |" + UnknownCells(12));
 }
 
-TEST_F(MonthlyReport, ShorterAndLongerDayFilesGiveShorterAndLongerRows) {
+TEST_F(MonthlyReport, ShorterAndLongerDayFilesGiveTwentyFourCells) {
   Write("02012003.sta", CrLfLines({"0;3", "1;?", "2;10"}));
   std::vector<std::string> long_day = testing::DayLines({{23, "9"}});
   long_day.push_back("24;1");
@@ -87,11 +93,11 @@ TEST_F(MonthlyReport, ShorterAndLongerDayFilesGiveShorterAndLongerRows) {
   Write("04012003.sta", "");
   Write("06012003.sta", "0;1\n1;22");  // LF alone, no final line end
   const auto report = BuildAndRead("RMOB0103.txt");
-  EXPECT_EQ(report[2], " 02| 3  |??? | 10 |");
-  EXPECT_EQ(report[3].substr(report[3].size() - 15), " 9  | 1  | 25 |");
-  EXPECT_EQ(report[3].size(), 124u + 10u);
-  EXPECT_EQ(report[4], " 04|") << "an empty file gives no cell";
-  EXPECT_EQ(report[6], " 06| 1  | 22 |");
+  EXPECT_EQ(report[2], " 02| 3  |??? | 10 |" + UnknownCells(21));
+  EXPECT_EQ(report[3].substr(report[3].size() - 15), "??? |??? | 9  |") << "lines past the 24th are no hours";
+  EXPECT_EQ(report[3].size(), 124u);
+  EXPECT_EQ(report[4], " 04|" + UnknownCells(24)) << "an empty file gives unknown hours";
+  EXPECT_EQ(report[6], " 06| 1  | 22 |" + UnknownCells(22));
 }
 
 TEST_F(MonthlyReport, GeneratedMonthHasEveryRowAlignedWithTheHeader) {

@@ -105,8 +105,8 @@ TEST_F(HourChart, ScaleKeepsTheHighestBarWithinFiftyPixels) {
       {"60 after a 200-echo day", 4, DayFile({{4, "60"}}), 4, 4, 4, 440},
       {"50 after a 200-echo day", 4, DayFile({{4, "50"}}), 1, 4, 4, 405},
       {"300 after a 200-echo day", 4, DayFile({{4, "300"}}), 6, 6, 4, 405},
-      {"a count on a 25th line", 0, DayFile({{4, "50"}, {24, "250"}}, 25), 5, 5, 4, 445},
-      {"4 characters at most", 0, DayFile({{12, "12345"}}), 1234.0 / 50, 1234.0 / 50, 12, 405},
+      {"a count on a 25th line is no hour", 0, DayFile({{4, "50"}, {24, "250"}}, 25), 1, 0, 4, 405},
+      {"a count above 9999 is unknown", 0, DayFile({{12, "12345"}}), 1, 0, 12, 455},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
@@ -145,10 +145,10 @@ TEST_F(HourChart, FreshDayDrawsFlatBarsWithQuestionMarks) {
   EXPECT_EQ(CountPixels(35, 385, 608, 454, Red), 0) << "the bar area was cleared";
 }
 
-TEST_F(HourChart, EmptyDayFileDrawsFlatBarsLabelledZero) {
+TEST_F(HourChart, EmptyDayFileDrawsFlatBarsLabelledUnknown) {
   Draw("");
   for (int hour : {0, 9, 10, 23}) {
-    EXPECT_TRUE(LabelShows(SlotX(hour) + 16, 444, "0", Black, LightGrey, AboveBar(hour, 444))) << hour;
+    EXPECT_TRUE(LabelShows(SlotX(hour) + 16, 444, "?", Black, LightGrey, AboveBar(hour, 444))) << hour;
   }
 }
 
