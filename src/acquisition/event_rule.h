@@ -68,12 +68,15 @@ class EventRule {
   void WorkOutLevel(std::int16_t threshold);
   // `gap`: the samples since its last standing one.
   void Close(EventFindings& findings, std::int64_t gap);
+  // The stretch of standing samples under way ended before sample `n`: a click is set
+  // apart, closing the echo it began or leaving the one it fell into as it was.
+  void EndStretch(EventFindings& findings, std::int64_t n);
   EchoKind KindOfClosedEcho(std::int64_t gap) const;
 
   // The figures in samples, from the period.
   struct Spans {
     int noise_window = 0, warm_up = 0, gap = 0, longest_gap = 0, rise = 0, aircraft = 0,
-        stuck = 0;
+        stuck = 0, click_fall = 0, click_longest = 0, recovery = 0;
   };
   static Spans SpansFor(double period_s);
 
@@ -93,6 +96,13 @@ class EventRule {
   int median_ = 0;
   double spread_ = 0.0;
   int standing_level_ = 255;  // a sample above it stands out
+  // The level the noise is held to: its median, or the level before the last echo
+  // while the box comes back from the hole a strong echo leaves behind it.
+  int reference_ = 0;
+  int level_before_echo_ = 0;
+  std::int64_t recovering_until_ = -1;  // the sample the hold on that level ends at
+  std::int64_t recovered_by_ = -1;      // when that level stops mattering
+  bool fell_since_echo_ = false;        // the level has fallen below it since
   std::int16_t threshold_ = -1;
   bool level_known_ = false;
   std::array<std::int16_t, PastMedians> past_medians_{};
@@ -109,6 +119,13 @@ class EventRule {
   bool climbing_ = false;     // the level had been climbing before it
   std::int64_t gap_sum_ = 0;  // the samples since its last standing one, added
   std::array<std::int16_t, RiseCapacity> rise_{};  // its first samples, for its shape
+  // The stretch of standing samples in a row under way within it, and the echo as it
+  // was before that stretch.
+  bool in_stretch_ = false;
+  std::int64_t stretch_first_ = 0, stretch_top_last_ = 0;
+  std::int16_t stretch_peak_ = 0;
+  std::int64_t last_before_stretch_ = 0;
+  std::int16_t peak_before_stretch_ = 0;
 
   int skipped_ = 0;              // high samples not learnt since the last one learnt
   std::int64_t top_since_ = -1;  // the first of the samples at the top of the range in a row
