@@ -6,6 +6,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <string_view>
 
 namespace quarne {
 
@@ -16,6 +17,16 @@ enum class EchoKind : std::uint8_t {
   Aircraft,  // the event rule: too slow a rise, or too long; set aside
   Level,     // the event rule: the level changed for good; set aside
 };
+
+// As the echo log and the trace write it.
+constexpr std::string_view EchoKindName(EchoKind kind) {
+  switch (kind) {
+    case EchoKind::Click: return "click";
+    case EchoKind::Aircraft: return "aircraft";
+    case EchoKind::Level: return "level";
+    default: return "echo";
+  }
+}
 
 // Whether the hour counts it.
 constexpr bool Counted(EchoKind kind) { return kind == EchoKind::Block || kind == EchoKind::Echo; }
