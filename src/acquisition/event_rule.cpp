@@ -28,9 +28,10 @@ constexpr int GapFractionOfLength = 4;
 // short and falling that fast is a click, set apart from any echo it falls into.
 constexpr double ClickFallS = 0.060;
 constexpr double ClickLongestS = 0.160;
-// The sound box's floor comes back within some seconds after a strong echo; meanwhile
-// the level before it is held to.
-constexpr double RecoveryS = 20.0;
+// The sound box's floor comes back within some seconds after a strong echo, tens of
+// seconds after an aircraft's; meanwhile the level before it is held to, for no longer
+// than a changed level takes to be one.
+constexpr double RecoveryS = 60.0;
 // Strong: its peak over the noise at least this many times the excess that stands out,
 // so that its fall is its own and not the noise's.
 constexpr int ClickStrength = 3;
@@ -162,7 +163,7 @@ void EventRule::WorkOutLevel(std::int16_t threshold) {
   const bool down = 2 * (level_before_echo_ - median) > onset_excess_;
   fell_since_echo_ = fell_since_echo_ || down;
   if (fed_ >= recovering_until_ || (fell_since_echo_ && !down)) recovering_until_ = -1;
-  reference_ = recovering_until_ >= 0 ? std::max(median, level_before_echo_) : median;
+  reference_ = recovering_until_ >= 0 && fell_since_echo_ ? std::max(median, level_before_echo_) : median;
   standing_level_ =
       reference_ + ExcessPerThresholdStep * threshold + static_cast<int>(std::ceil(LowestNoiseSpan * spread_));
   level_known_ = true;
@@ -285,7 +286,7 @@ void EventRule::Close(EventFindings& findings, std::int64_t gap) {
   const EchoKind kind = KindOfClosedEcho(gap);
   if (findings.echo_count < findings.echoes.size()) findings.echoes[findings.echo_count++] = {first_, last_, peak_, kind};
   on_ = false;
-  if (peak_ >= TopSample - 1) {
+  if (peak_ >= TopSample - 1 || last_ - first_ > spans_.rise) {
     level_before_echo_ = baseline_;
     recovering_until_ = recovered_by_ = fed_ + spans_.recovery;
     fell_since_echo_ = false;

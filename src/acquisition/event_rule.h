@@ -58,6 +58,8 @@ class EventRule {
   // Samples fed since the start (the number the next one gets).
   std::int64_t SamplesFed() const { return fed_; }
   bool EchoOn() const { return on_; }
+  // The level is down after a strong echo, as the sound box's floor comes back.
+  bool AfterStrongEcho() const { return recovering_until_ >= 0 && fell_since_echo_; }
   // The noise level and its spread (sigma), as last worked out.
   int NoiseMedian() const { return median_; }
   double NoiseSpread() const { return spread_; }

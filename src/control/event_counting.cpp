@@ -62,6 +62,7 @@ BlockResult DecideBlockByEvents(std::span<const std::int16_t> block, std::int16_
                         static_cast<std::int32_t>(echo.last + 1 - block_first), echo.peak, echo.kind};
   }
   result.recalibration_wanted = findings.recalibration_wanted;
+  result.after_strong_echo = counting.events.AfterStrongEcho();
   result.sample_period_s = counting.events.SamplePeriod();
   return result;
 }

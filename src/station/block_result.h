@@ -59,6 +59,9 @@ struct BlockResult {
   bool saturated = false;             // the mean reached the top of the sample range
   bool signal_lost = false;           // every sample 0: no pulse reached the interface
   bool recalibration_wanted = false;  // the sampling count no longer suits the signal
+  // The level is low for a while after a strong echo (the event rule): no sign that a
+  // calibration was misled.
+  bool after_strong_echo = false;
 
   // The echoes the hour counts (the set-aside ones left out).
   std::size_t CountedEchoes() const {
