@@ -111,16 +111,7 @@ void EventRule::Feed(std::span<const std::int16_t> samples, std::int16_t thresho
     threshold_ = threshold;
     WorkOutLevel(threshold);
   }
-  for (const std::int16_t raw : samples) {
-    const std::int16_t s = std::clamp<std::int16_t>(raw, 0, 255);
-    // Two samples in a row, averaged: a meteor's echo lasts several, noise's excursions
-    // one; the saturation is the sample's own.
-    const auto pair = static_cast<std::int16_t>(fed_ == 0 ? s : (s + previous_ + 1) / 2);
-    previous_ = s;
-    top_now_ = s >= TopSample;
-    raw_ = s;
-    Step(pair, threshold, findings);
-  }
+  for (const std::int16_t s : samples) Step(std::clamp<std::int16_t>(s, 0, 255), threshold, findings);
 }
 
 void EventRule::Learn(std::int16_t s) {
@@ -176,7 +167,7 @@ void EventRule::Step(std::int16_t s, std::int16_t threshold, EventFindings& find
     if (ring_fill_ >= spans_.warm_up) WorkOutLevel(threshold);
     return;
   }
-  if (!top_now_) {
+  if (s < TopSample) {
     top_since_ = -1;
   } else if (top_since_ < 0) {
     top_since_ = n;
@@ -195,7 +186,7 @@ void EventRule::Step(std::int16_t s, std::int16_t threshold, EventFindings& find
       if (!in_stretch_) {
         in_stretch_ = true;
         stretch_first_ = stretch_top_last_ = n;
-        stretch_peak_ = raw_;
+        stretch_peak_ = s;
         last_before_stretch_ = last_;
         peak_before_stretch_ = peak_;
       }
@@ -206,10 +197,9 @@ void EventRule::Step(std::int16_t s, std::int16_t threshold, EventFindings& find
       if (in_stretch_) EndStretch(findings, n);
       gap_sum_ += s;
     }
-    // A click's shape is read from the samples themselves, which averaging would blunt.
     if (on_ && in_stretch_) {
-      stretch_peak_ = std::max(stretch_peak_, raw_);
-      if (4 * (raw_ - baseline_) >= 3 * (stretch_peak_ - baseline_)) stretch_top_last_ = n;
+      stretch_peak_ = std::max(stretch_peak_, s);
+      if (4 * (s - baseline_) >= 3 * (stretch_peak_ - baseline_)) stretch_top_last_ = n;
     }
   } else if (stands) {
     on_ = true;
@@ -228,7 +218,7 @@ void EventRule::Step(std::int16_t s, std::int16_t threshold, EventFindings& find
     rise_[0] = s;
     in_stretch_ = true;
     stretch_first_ = stretch_top_last_ = n;
-    stretch_peak_ = raw_;
+    stretch_peak_ = s;
   }
   // Samples above the noise's own spread, and those of an echo, are learnt one in several.
   const bool high = on_ || s - reference_ > HighSpreads * spread_;
@@ -286,7 +276,7 @@ void EventRule::Close(EventFindings& findings, std::int64_t gap) {
   const EchoKind kind = KindOfClosedEcho(gap);
   if (findings.echo_count < findings.echoes.size()) findings.echoes[findings.echo_count++] = {first_, last_, peak_, kind};
   on_ = false;
-  if (peak_ >= TopSample - 1 || last_ - first_ > spans_.rise) {
+  if (peak_ >= TopSample || last_ - first_ > spans_.rise) {
     level_before_echo_ = baseline_;
     recovering_until_ = recovered_by_ = fed_ + spans_.recovery;
     fell_since_echo_ = false;

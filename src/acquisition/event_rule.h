@@ -111,9 +111,6 @@ class EventRule {
   int past_next_ = 0, past_fill_ = 0;
 
   std::int64_t fed_ = 0;
-  std::int16_t previous_ = 0;  // the sample before
-  std::int16_t raw_ = 0;       // this sample, before averaging
-  bool top_now_ = false;       // this sample at the top of the range
 
   // The echo under way.
   bool on_ = false;
