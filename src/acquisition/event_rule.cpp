@@ -100,9 +100,7 @@ void EventRule::SetSamplePeriod(double sample_period_s) {
   period_s_ = sample_period_s;
   spans_ = SpansFor(sample_period_s);
   while (ring_fill_ > spans_.noise_window) {
-    const int oldest = (ring_next_ - ring_fill_ + NoiseCapacity) % NoiseCapacity;
-    --histogram_[static_cast<std::size_t>(ring_[static_cast<std::size_t>(oldest)])];
-    --ring_fill_;
+    ForgetOldest();
   }
 }
 
@@ -114,16 +112,23 @@ void EventRule::Feed(std::span<const std::int16_t> samples, std::int16_t thresho
   for (const std::int16_t s : samples) Step(std::clamp<std::int16_t>(s, 0, 255), threshold, findings);
 }
 
+void EventRule::ForgetOldest() {
+  const int oldest = (ring_next_ - ring_fill_ + NoiseCapacity) % NoiseCapacity;
+  const std::int16_t s = ring_[static_cast<std::size_t>(oldest)];
+  --histogram_[static_cast<std::size_t>(s)];
+  below_median_ -= s < median_ ? 1 : 0;
+  --ring_fill_;
+}
+
 void EventRule::Learn(std::int16_t s) {
   if (ring_fill_ == spans_.noise_window) {
-    const int oldest = (ring_next_ - ring_fill_ + NoiseCapacity) % NoiseCapacity;
-    --histogram_[static_cast<std::size_t>(ring_[static_cast<std::size_t>(oldest)])];
-    --ring_fill_;
+    ForgetOldest();
   }
   ring_[static_cast<std::size_t>(ring_next_)] = s;
   ring_next_ = (ring_next_ + 1) % NoiseCapacity;
   ++ring_fill_;
   ++histogram_[static_cast<std::size_t>(s)];
+  below_median_ += s < median_ ? 1 : 0;
   ++since_level_;
 }
 
@@ -131,11 +136,14 @@ void EventRule::WorkOutLevel(std::int16_t threshold) {
   since_level_ = 0;
   threshold_ = threshold;
   const int half = (ring_fill_ + 1) / 2;
-  int below = 0, median = 0;
+  // The lowest value with half the samples at or below it, moved to from the last one.
+  int below = below_median_, median = median_;
+  while (median > 0 && below >= half) below -= histogram_[static_cast<std::size_t>(--median)];
   while (median < 255 && below + histogram_[static_cast<std::size_t>(median)] < half) {
     below += histogram_[static_cast<std::size_t>(median)];
     ++median;
   }
+  below_median_ = below;
   // The median absolute deviation: the distance within which half the samples lie.
   int within = histogram_[static_cast<std::size_t>(median)];
   int deviation = 0;

@@ -67,6 +67,7 @@ class EventRule {
  private:
   void Step(std::int16_t s, std::int16_t threshold, EventFindings& findings);
   void Learn(std::int16_t s);
+  void ForgetOldest();
   void WorkOutLevel(std::int16_t threshold);
   // `gap`: the samples since its last standing one.
   void Close(EventFindings& findings, std::int64_t gap);
@@ -96,6 +97,7 @@ class EventRule {
   int ring_next_ = 0, ring_fill_ = 0;
   int since_level_ = 0;      // samples learnt since the level was last worked out
   int median_ = 0;
+  int below_median_ = 0;     // samples learnt below median_
   double spread_ = 0.0;
   int standing_level_ = 255;  // a sample above it stands out
   // The level the noise is held to: its median, or the level before the last echo
