@@ -20,12 +20,13 @@ constexpr double GapS = 0.4;
 constexpr double LongestGapS = 1.5;
 constexpr int GapFractionOfLength = 4;
 // A click lasts a few ms: what the samples show of it is the box's own response, its
-// envelope smoothed over some 25 ms, which falls from three quarters of the peak to
-// the noise within two or three samples however strong the click, and a strong click
-// holds the top of the range for a few samples at most. An underdense echo's amplitude
-// decays with a time constant of 0.1 s or more at VHF, and one strong enough to stand
-// far out of the noise stays out for several of them: a stretch that strong, that
-// short and falling that fast is a click, set apart from any echo it falls into.
+// envelope smoothed over some 25 ms, which falls from three quarters of the peak back
+// into the noise within some 50 ms however strong the click, after holding the top of
+// the range for a few samples at most. A forward-scattered underdense echo decays with
+// a time constant of a few tenths of a second (rarely under 50 ms), so that one strong
+// enough to stand far out of the noise stays out for several of them and falls slower:
+// a stretch that strong, that short and falling that fast is a click, set apart from
+// any echo it falls into.
 constexpr double ClickFallS = 0.060;
 constexpr double ClickLongestS = 0.160;
 // The sound box's floor comes back within some seconds after a strong echo, tens of
@@ -216,8 +217,8 @@ void EventRule::Step(std::int16_t s, std::int16_t threshold, EventFindings& find
     baseline_ = median_;
     onset_excess_ = standing_level_ - median_;
     // The level some seconds back: one that has been climbing meanwhile is an
-    // aircraft's reflection growing, not a meteor's sudden trail.
-    // A level back where it was before the last echo has not climbed.
+    // aircraft's reflection growing, not a meteor's sudden trail; one only back where
+    // it was before the last echo has not climbed.
     const int oldest = past_fill_ < PastMedians ? 0 : past_next_;
     const int before = std::max<int>(past_medians_[static_cast<std::size_t>(oldest)],
                                      n < recovered_by_ ? level_before_echo_ : 0);

@@ -9,7 +9,11 @@
 // median absolute deviation, both read from a histogram of the sample values. While
 // an echo is on, only one sample in several goes into it, so that an echo does not
 // lift the level it is measured against, and a level that changes for good is still
-// followed within tens of seconds.
+// followed within tens of seconds. After a strong echo, while the level is down in the
+// hole the sound box's floor leaves, the level before the echo is held to.
+//
+// A click is judged stretch by stretch, on its own samples: it ends the echo it began,
+// and is taken out of one it falls into, which neither ends nor grows by it.
 
 #include <array>
 #include <cstdint>
