@@ -1,5 +1,6 @@
 // A sample against a bare loop over the same backend's single reads (in bulk it
-// should cost a small share of them), and the analysis of one block.
+// should cost a small share of them), and the analysis of one block by each counting
+// rule.
 
 #include <benchmark/benchmark.h>
 
@@ -8,6 +9,7 @@
 #include <string>
 
 #include "control/block_analysis.h"
+#include "control/event_counting.h"
 #include "acquisition/sampling.h"
 #include "machine/backend.h"
 #include "machine/graphics.h"
@@ -114,9 +116,13 @@ BENCHMARK(BM_TakeSampleOverBareReads_Sim);
 
 // A noisy block around the reference level with one brief excursion, at a threshold
 // that counts no echo (the echo's own work is file and chart drawing, not analysis).
-void BM_AnalyseBlock(benchmark::State& bench) {
+// The event rule follows every sample of every block in turn: `per_sample` is what
+// a sample adds to the station's pass.
+void AnalyseBlockBy(benchmark::State& bench, CountingRule rule) {
   StartHeadlessMachine();
   BuildMainScreen();
+  SetCountingRule(rule);
+  RestartEventCounting();
   StationState state;
   state.Threshold = 25;
   std::uint32_t noise = 12345;
@@ -129,8 +135,15 @@ void BM_AnalyseBlock(benchmark::State& bench) {
     AnalyseBlock(state);
     benchmark::DoNotOptimize(state.Dispersion);
   }
+  bench.counters["per_sample"] = benchmark::Counter(static_cast<double>(state.BlockLength),
+                                                    benchmark::Counter::kIsIterationInvariantRate |
+                                                        benchmark::Counter::kInvert);
+  SetCountingRule(CountingRule::Blocks);
 }
+void BM_AnalyseBlock(benchmark::State& bench) { AnalyseBlockBy(bench, CountingRule::Blocks); }
+void BM_AnalyseBlockByEvents(benchmark::State& bench) { AnalyseBlockBy(bench, CountingRule::Events); }
 BENCHMARK(BM_AnalyseBlock)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_AnalyseBlockByEvents)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 }  // namespace quarne

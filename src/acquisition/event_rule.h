@@ -9,7 +9,11 @@
 // median absolute deviation, both read from a histogram of the sample values. While
 // an echo is on, only one sample in several goes into it, so that an echo does not
 // lift the level it is measured against, and a level that changes for good is still
-// followed within tens of seconds.
+// followed within tens of seconds. After a strong echo, while the level is down in the
+// hole the sound box's floor leaves, the level before the echo is held to.
+//
+// A click is judged stretch by stretch, on its own samples: it ends the echo it began,
+// and is taken out of one it falls into, which neither ends nor grows by it.
 
 #include <array>
 #include <cstdint>
@@ -58,6 +62,8 @@ class EventRule {
   // Samples fed since the start (the number the next one gets).
   std::int64_t SamplesFed() const { return fed_; }
   bool EchoOn() const { return on_; }
+  // The level is down after a strong echo, as the sound box's floor comes back.
+  bool AfterStrongEcho() const { return recovering_until_ >= 0 && fell_since_echo_; }
   // The noise level and its spread (sigma), as last worked out.
   int NoiseMedian() const { return median_; }
   double NoiseSpread() const { return spread_; }
@@ -65,15 +71,19 @@ class EventRule {
  private:
   void Step(std::int16_t s, std::int16_t threshold, EventFindings& findings);
   void Learn(std::int16_t s);
+  void ForgetOldest();
   void WorkOutLevel(std::int16_t threshold);
   // `gap`: the samples since its last standing one.
   void Close(EventFindings& findings, std::int64_t gap);
+  // The stretch of standing samples under way ended before sample `n`: a click is set
+  // apart, closing the echo it began or leaving the one it fell into as it was.
+  void EndStretch(EventFindings& findings, std::int64_t n);
   EchoKind KindOfClosedEcho(std::int64_t gap) const;
 
   // The figures in samples, from the period.
   struct Spans {
     int noise_window = 0, warm_up = 0, gap = 0, longest_gap = 0, rise = 0, aircraft = 0,
-        stuck = 0;
+        stuck = 0, click_fall = 0, click_longest = 0, recovery = 0;
   };
   static Spans SpansFor(double period_s);
 
@@ -91,8 +101,16 @@ class EventRule {
   int ring_next_ = 0, ring_fill_ = 0;
   int since_level_ = 0;      // samples learnt since the level was last worked out
   int median_ = 0;
+  int below_median_ = 0;     // samples learnt below median_
   double spread_ = 0.0;
   int standing_level_ = 255;  // a sample above it stands out
+  // The level the noise is held to: its median, or the level before the last echo
+  // while the box comes back from the hole a strong echo leaves behind it.
+  int reference_ = 0;
+  int level_before_echo_ = 0;
+  std::int64_t recovering_until_ = -1;  // the sample the hold on that level ends at
+  std::int64_t recovered_by_ = -1;      // when that level stops mattering
+  bool fell_since_echo_ = false;        // the level has fallen below it since
   std::int16_t threshold_ = -1;
   bool level_known_ = false;
   std::array<std::int16_t, PastMedians> past_medians_{};
@@ -109,6 +127,13 @@ class EventRule {
   bool climbing_ = false;     // the level had been climbing before it
   std::int64_t gap_sum_ = 0;  // the samples since its last standing one, added
   std::array<std::int16_t, RiseCapacity> rise_{};  // its first samples, for its shape
+  // The stretch of standing samples in a row under way within it, and the echo as it
+  // was before that stretch.
+  bool in_stretch_ = false;
+  std::int64_t stretch_first_ = 0, stretch_top_last_ = 0;
+  std::int16_t stretch_peak_ = 0;
+  std::int64_t last_before_stretch_ = 0;
+  std::int16_t peak_before_stretch_ = 0;
 
   int skipped_ = 0;              // high samples not learnt since the last one learnt
   std::int64_t top_since_ = -1;  // the first of the samples at the top of the range in a row

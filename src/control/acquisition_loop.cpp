@@ -72,8 +72,9 @@ void ShowAcquisitionInProgress(const StationState& state) {
 // another. The watch ends after enough blocks at the level.
 bool FellBackAfterCalibration(StationState& state, const BlockResult& block) {
   if (state.RecalibrationWatchBlocks <= 0) return false;
-  // A block with no pulse at all neither counts nor breaks a run of low ones.
-  if (block.signal_lost) return false;
+  // A block with no pulse at all neither counts nor breaks a run of low ones, nor does
+  // one of the hole a strong echo leaves behind it.
+  if (block.signal_lost || block.after_strong_echo) return false;
   if (state.Flux >= LowestFluxAfterCalibration) {
     state.LowFluxBlocks = 0;
     --state.RecalibrationWatchBlocks;

@@ -82,15 +82,6 @@ void HoldBack(EchoLogState& log, DayLog day) {
   }
 }
 
-std::string_view KindName(EchoKind kind) {
-  switch (kind) {
-    case EchoKind::Click: return "click";
-    case EchoKind::Aircraft: return "aircraft";
-    case EchoKind::Level: return "level";
-    default: return "echo";
-  }
-}
-
 WallClockInstant SecondsBefore(WallClockInstant instant, double seconds) {
   const auto back = static_cast<std::int64_t>(std::llround(seconds * 1e9));
   std::int64_t nanoseconds = static_cast<std::int64_t>(instant.nanoseconds) - back % 1'000'000'000;
@@ -182,7 +173,7 @@ void LogEventEcho(const StationState& state, const BlockResult& result, const Bl
   record.has_event_columns = true;
   record.event.start = SecondsBefore(block_end, period * (state.BlockLength - echo.start));
   record.event.duration_s = period * (echo.end - echo.start);
-  record.event.kind = KindName(echo.kind);
+  record.event.kind = EchoKindName(echo.kind);
   log.running.push_back(record);
 }
 

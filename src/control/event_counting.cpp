@@ -16,8 +16,8 @@ constexpr double LongestSamplePeriodS = 0.1;
 struct EventCounting {
   CountingRule rule = CountingRule::Blocks;
   EventRule events;
-  bool timed = false;  // `last_block_end` is the end of the block before this one
-  WallClockInstant last_block_end;
+  bool timed = false;  // `last_block_end_us` is the end of the block before this one
+  std::uint64_t last_block_end_us = 0;
 };
 
 EventCounting& Counting() {
@@ -25,18 +25,16 @@ EventCounting& Counting() {
   return counting;
 }
 
-double SecondsBetween(WallClockInstant from, WallClockInstant to) {
-  return static_cast<double>(to.seconds - from.seconds) + 1e-9 * (to.nanoseconds - from.nanoseconds);
-}
-
+// The station's own clock, virtual or real, which a step of the wall clock leaves alone:
+// the reads of a sample take their time on it, in a replay as on the air.
 void MeasureSamplePeriod(EventCounting& counting, std::size_t samples) {
-  const WallClockInstant now = Backend().WallClock();
+  const std::uint64_t now = Backend().NowMicroseconds();
   if (counting.timed && samples > 0) {
-    const double period = SecondsBetween(counting.last_block_end, now) / static_cast<double>(samples);
+    const double period = 1e-6 * static_cast<double>(now - counting.last_block_end_us) / static_cast<double>(samples);
     if (period >= ShortestSamplePeriodS && period <= LongestSamplePeriodS) counting.events.SetSamplePeriod(period);
   }
   counting.timed = true;
-  counting.last_block_end = now;
+  counting.last_block_end_us = now;
 }
 
 }  // namespace
@@ -64,6 +62,7 @@ BlockResult DecideBlockByEvents(std::span<const std::int16_t> block, std::int16_
                         static_cast<std::int32_t>(echo.last + 1 - block_first), echo.peak, echo.kind};
   }
   result.recalibration_wanted = findings.recalibration_wanted;
+  result.after_strong_echo = counting.events.AfterStrongEcho();
   result.sample_period_s = counting.events.SamplePeriod();
   return result;
 }

@@ -22,11 +22,23 @@ void TraceCountedEcho(const StationState& state) {
   TraceEvent(line);
 }
 
+// What the event rule set aside, in the hour it would have counted in.
+void TraceSetAside(const StationState& state, EchoKind kind) {
+  std::string line = "set-aside ";
+  line.append(state.DayStamp.view());
+  line += " " + std::to_string(state.CurrentHour) + " ";
+  line += EchoKindName(kind);
+  TraceEvent(line);
+}
+
 class HourCountOutput final : public EchoOutput {
  public:
   void OnBlock(StationState& state, const BlockResult& result) override {
     for (std::size_t echo = 0; echo < result.echo_count; ++echo) {
-      if (!Counted(result.echoes[echo].kind)) continue;
+      if (!Counted(result.echoes[echo].kind)) {
+        if (TraceOpen()) TraceSetAside(state, result.echoes[echo].kind);
+        continue;
+      }
       ++state.EchoCount;
       if (TraceOpen()) TraceCountedEcho(state);
     }

@@ -36,6 +36,7 @@ struct Publication {
   int previous_count = 0;
   std::optional<std::int64_t> last_echo_s;
   std::uint64_t echoes = 0;
+  int hour_clicks = 0, hour_aircraft = 0;  // set aside since the hour began
   std::uint64_t uploads_sent = 0, uploads_failed = 0;
   ShortText last_upload;
   bool last_upload_sent = false;
@@ -107,6 +108,8 @@ void FillFigures(const Publication& p, const StationState& state, BlockEndTime n
   s.universal_time = CurrentClockZone() == ClockZone::Universal;
   s.current_hour = state.CurrentHour;
   s.hour_count = state.EchoCount;
+  s.hour_clicks = p.hour_clicks;
+  s.hour_aircraft = p.hour_aircraft;
   FillToday(p, state, s);
   s.sampling_count = state.SamplingCount;
   s.threshold = state.Threshold;
@@ -181,8 +184,20 @@ constexpr std::int64_t CalibrationLookIntervalNs = 100'000'000;
 // the new hour's count; a block that recalibrates publishes nothing.
 class SnapshotOutput final : public EchoOutput {
  public:
-  void OnBlock(StationState&, const BlockResult&) override {}
+  void OnBlock(StationState&, const BlockResult& result) override {
+    Publication& p = Loop();
+    for (std::size_t echo = 0; echo < result.echo_count; ++echo) {
+      p.hour_clicks += result.echoes[echo].kind == EchoKind::Click;
+      p.hour_aircraft += result.echoes[echo].kind == EchoKind::Aircraft;
+    }
+  }
   void OnBlockEnd(const StationState& state) override { PublishSnapshot(state); }
+  // As the hour's count: a block's before the change of hour are the finished hour's.
+  void OnHourWritten(StationState&, HourWritten written) override {
+    if (!written.hour_ended) return;
+    Loop().hour_clicks = 0;
+    Loop().hour_aircraft = 0;
+  }
 };
 
 }  // namespace

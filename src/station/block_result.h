@@ -6,6 +6,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <string_view>
 
 namespace quarne {
 
@@ -16,6 +17,16 @@ enum class EchoKind : std::uint8_t {
   Aircraft,  // the event rule: too slow a rise, or too long; set aside
   Level,     // the event rule: the level changed for good; set aside
 };
+
+// As the echo log and the trace write it.
+constexpr std::string_view EchoKindName(EchoKind kind) {
+  switch (kind) {
+    case EchoKind::Click: return "click";
+    case EchoKind::Aircraft: return "aircraft";
+    case EchoKind::Level: return "level";
+    default: return "echo";
+  }
+}
 
 // Whether the hour counts it.
 constexpr bool Counted(EchoKind kind) { return kind == EchoKind::Block || kind == EchoKind::Echo; }
@@ -48,6 +59,9 @@ struct BlockResult {
   bool saturated = false;             // the mean reached the top of the sample range
   bool signal_lost = false;           // every sample 0: no pulse reached the interface
   bool recalibration_wanted = false;  // the sampling count no longer suits the signal
+  // The level is low for a while after a strong echo (the event rule): no sign that a
+  // calibration was misled.
+  bool after_strong_echo = false;
 
   // The echoes the hour counts (the set-aside ones left out).
   std::size_t CountedEchoes() const {

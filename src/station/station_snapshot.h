@@ -31,6 +31,7 @@ struct StationSnapshot {
   bool universal_time = false;           // the station counts in UT
   int current_hour = 0;
   int hour_count = 0;                                   // the running hour's echoes
+  int hour_clicks = 0, hour_aircraft = 0;               // the running hour's set aside by the event rule
   std::array<std::optional<int>, HoursPerDay> today{};  // the day file's counts; the running hour's live
   double sampling_count = 0;
   int threshold = 0;

@@ -75,6 +75,9 @@ std::string StatusJson(const StationSnapshot& s, const PageFacts& facts) {
   json.Integer("current_hour", Known<std::int64_t>(known, s.current_hour));
   json.Integer("hour_count", Known<std::int64_t>(known, s.hour_count));
   json.Raw("today", HourCounts(s, known));
+  // What the event rule set aside in the running hour, not in hour_count.
+  json.Integer("hour_clicks", Known<std::int64_t>(known, s.hour_clicks));
+  json.Integer("hour_aircraft", Known<std::int64_t>(known, s.hour_aircraft));
   json.Text("port", Known<std::string_view>(known, s.port.view()));
   json.Number("sampling_count", Known(known, s.sampling_count));
   json.Integer("threshold", Known<std::int64_t>(known, s.threshold));

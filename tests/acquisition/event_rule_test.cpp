@@ -46,6 +46,15 @@ std::function<double(double)> Ping(double peak, double decay_s) {
 std::function<double(double)> Flat(double level) {
   return [=](double) { return level; };
 }
+// A click of a few ms as the sound box shows it: the top of the range for a few samples,
+// then the box's own smoothing, halving the excess at every sample.
+std::function<double(double)> BoxClick(int samples_at_top) {
+  return [=](double t) {
+    const double after = t / Period - samples_at_top;
+    return after < 0 ? 255.0 : 130.0 * std::pow(0.5, after + 1.0);
+  };
+}
+constexpr double BoxClickS = 12 * Period;
 
 struct SampleRun {
   std::string name;
@@ -123,6 +132,24 @@ TEST(EventRule, CountsEachEchoOnceAndSetsAsideWhatIsNoMeteor) {
          Add(s, 10.0 + Period, Period, Flat(30));
        },
        10, 0, 1},
+      {"a click as the sound box shows it", 20, [](auto& s) { Add(s, 10.0, BoxClickS, BoxClick(4)); }, 10, 0, 1},
+      // A click is set apart from the echo it falls into: it neither ends it nor adds
+      // to it, and the echo's gap is bridged as if it were not there.
+      {"a click between two halves of an echo", 20,
+       [](auto& s) {
+         Add(s, 10.0, 0.3, Flat(60));
+         Add(s, 10.4, BoxClickS, BoxClick(3));
+         Add(s, 10.6, 0.3, Flat(60));
+       },
+       10, 1, 1},
+      {"a click just after a ping, a ping just after a click", 20,
+       [](auto& s) {
+         Add(s, 8.0, 0.5, Ping(80, 0.1));
+         Add(s, 8.45, BoxClickS, BoxClick(5));
+         Add(s, 12.0, BoxClickS, BoxClick(2));
+         Add(s, 12.2, 0.5, Ping(80, 0.1));
+       },
+       10, 2, 2},
       {"a slow 30-s rise and fall", 60,
        [](auto& s) { Add(s, 10.0, 30.0, [](double t) { return 70 * std::sin(t / 30.0 * 3.14159); }); }, 10, 0, 0, 1},
       {"noise only, ten minutes", 600, [](auto&) {}, 10},
@@ -162,6 +189,38 @@ TEST(EventRule, ALevelThatRisesForGoodIsFollowedAndCountsNoEcho) {
   EXPECT_EQ(found.levels, 1) << Described(found);
   EXPECT_FALSE(found.recalibration);
   EXPECT_NEAR(found.all.back().first * Period, 200.0, 0.05) << Described(found);
+}
+
+// The sound box's floor, lifted by an echo that filled its band, leaves the samples far
+// below the noise for seconds, then climbs back in steps: that climb is no echo, and
+// the rule says meanwhile that the level is low because of the echo.
+TEST(EventRule, TheClimbBackFromTheHoleAfterASaturatingEchoIsNoEcho) {
+  std::vector<std::int16_t> samples = NoiseFor(60, 37);
+  Add(samples, 10.0, 5.0, Flat(255));
+  Add(samples, 15.0, 8.0, Flat(-118));
+  Add(samples, 23.0, 1.0, Flat(-80));
+  Add(samples, 24.0, 1.0, Flat(-40));
+  Add(samples, 40.0, 0.5, Ping(70, 0.1));  // heard once the level is back
+  EventRule rule;
+  Found found;
+  bool low_after_echo = false;
+  for (std::size_t start = 0; start < samples.size(); start += 255) {
+    EventFindings findings;
+    rule.Feed(std::span(samples).subspan(start, std::min<std::size_t>(255, samples.size() - start)), 10, findings);
+    const double end_s = static_cast<double>(start + 255) * Period;
+    if (end_s > 17.0 && end_s < 22.0) low_after_echo = low_after_echo || rule.AfterStrongEcho();
+    if (end_s > 35.0) {
+      EXPECT_FALSE(rule.AfterStrongEcho()) << end_s;
+    }
+    for (std::size_t i = 0; i < findings.echo_count; ++i) {
+      found.all.push_back(findings.echoes[i]);
+      found.echoes += findings.echoes[i].kind == EchoKind::Echo;
+    }
+  }
+  EXPECT_TRUE(low_after_echo);
+  ASSERT_EQ(found.echoes, 2) << Described(found);
+  EXPECT_EQ(found.all.size(), 2u) << Described(found);
+  EXPECT_NEAR(found.all.back().first * Period, 40.0, 0.05) << Described(found);
 }
 
 TEST(EventRule, AnEchoKeepsTheNoiseLevelItIsMeasuredAgainst) {

@@ -19,18 +19,34 @@ struct CorpusNightCase {
   NightPlan plan;
   CorpusSource source;
   int block_rule_counts;  // what today's block rule counts on it, echo for echo
+  bool held_out = false;  // not looked at while the event rule's figures were chosen
 };
 
 // Three nights of an ordinary sky, two heard through the sound box and one through
-// the radio, and one whose first calibration takes in two strong overdense echoes.
+// the radio, and one whose first calibration takes in two strong overdense echoes;
+// then two more of other seeds, held out.
 const std::vector<CorpusNightCase>& Nights() {
   static const std::vector<CorpusNightCase> nights = {
       {{"A", 101, 1200.0, false}, CorpusSource::Wav, 106},
       {{"B", 202, 1200.0, false}, CorpusSource::Wav, 102},
       {{"C", 303, 1200.0, false}, CorpusSource::Iq, 87},
       {{"M", 505, 1200.0, true}, CorpusSource::Wav, 115},
+      {{"D", 707, 1200.0, false}, CorpusSource::Wav, -1, true},
+      {{"E", 909, 1200.0, false}, CorpusSource::Iq, -1, true},
   };
   return nights;
+}
+
+// The event rule's targets, on a night or on all of them.
+void ExpectEventTargets(const CorpusScore& s) {
+  EXPECT_GE(s.pings_heard[0] * 100, s.pings[0] * 80) << "pings of 3 dB";
+  for (std::size_t bin = 1; bin < std::size(PingSnrBins); ++bin)
+    EXPECT_GE(s.pings_heard[bin] * 100, s.pings[bin] * 95) << "pings of " << PingSnrBins[bin] << " dB";
+  EXPECT_GE(s.overdense_heard * 100, s.overdense * 90) << "overdense echoes";
+  EXPECT_LE(s.double_counts * 100, s.counts * 2) << "double counts";
+  EXPECT_LE(s.clicks_counted * 9, std::max(s.clicks, 9)) << "clicks counted";
+  EXPECT_LE(s.aircraft_counts, s.aircraft) << "counts on aircraft";
+  EXPECT_LE(s.noise_counts * 3600.0, std::max(s.listened_s, 3600.0)) << "counts of noise alone";
 }
 
 struct CountingRule {
@@ -74,10 +90,20 @@ TEST(Corpus, ScoresEachCountingRuleOnEveryNight) {
       const ScoredNight scored = Score(c, rule);
       ASSERT_EQ(scored.run.exit_status, 0) << scored.run.err;
       const CorpusScore& score = scored.score;
-      rows.push_back({rule.name + ", night " + c.plan.name + " " + CorpusSourceName(c.source), score});
+      rows.push_back({rule.name + ", night " + c.plan.name + " " + CorpusSourceName(c.source) +
+                          (c.held_out ? " (held out)" : ""),
+                      score});
       total += score;
-      if (rule.name.rfind("blocks", 0) != 0) continue;
-      EXPECT_EQ(score.counts, c.block_rule_counts);
+      if (rule.name.rfind("events", 0) == 0) {
+        // No recalibration but the one a misled first calibration calls for: a saturating
+        // echo leaves no block of deafness behind it.
+        EXPECT_EQ(score.calibrations, c.plan.echoes_in_first_calibration ? 2 : 1);
+        EXPECT_LE(score.deaf_s, 60.0);
+        continue;
+      }
+      if (c.block_rule_counts >= 0) {
+        EXPECT_EQ(score.counts, c.block_rule_counts);
+      }
       // Chosen by name, the block rule counts at the same moments as by default.
       if (rule.options.empty())
         default_counts.push_back(scored.run.counted_at_s);
@@ -87,6 +113,10 @@ TEST(Corpus, ScoresEachCountingRuleOnEveryNight) {
       EXPECT_LE(score.deaf_s, 60.0);
     }
     rows.push_back({rule.name + ", all nights", total});
+    if (rule.name.rfind("events", 0) == 0) {
+      SCOPED_TRACE(rule.name + ", all nights");
+      ExpectEventTargets(total);
+    }
   }
   std::printf("%s", CorpusTable(rows).c_str());
   std::fflush(stdout);

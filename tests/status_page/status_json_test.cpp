@@ -28,6 +28,8 @@ StationSnapshot FilledSnapshot() {
   s.monthly_report = "RMOB0127.txt";
   s.current_hour = 8;
   s.hour_count = 7;
+  s.hour_clicks = 2;
+  s.hour_aircraft = 1;
   s.today[0] = 12;
   s.today[5] = 0;
   s.today[7] = 1234;
@@ -54,6 +56,8 @@ TEST(StatusJson, EveryFieldAsTheSnapshotHoldsIt) {
       {"day", R"("2027-01-15")"},
       {"current_hour", "8"},
       {"hour_count", "7"},
+      {"hour_clicks", "2"},
+      {"hour_aircraft", "1"},
       {"today", "[12, null, null, null, null, 0, null, 1234, 7, null, null, null, null, null, null, null, null, "
                 "null, null, null, null, null, null, null]"},
       {"port", R"("COM1")"},
