@@ -102,7 +102,7 @@ std::optional<std::string> Load(std::string_view name, bool stop_when_it_does_no
     const std::size_t got = std::fread(chunk, 1, sizeof chunk, file.get());
     if (got == 0) break;
     if (got > most - bytes.size()) {
-      NotReadable(name, "it holds more than " + std::to_string(most) + " bytes, more than the station ever writes there");
+      NotReadable(name, "it holds more than " + std::to_string(most) + " bytes, more than the station writes there");
     }
     bytes.append(chunk, got);
   }

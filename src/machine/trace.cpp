@@ -26,6 +26,7 @@ void OpenTrace(const char* path) {
     if (error_number == ENXIO) {
       RunTimeError(DiskWriteError, path, std::string(path) + ": it is a FIFO that nothing reads, not a file");
     }
+    if (error_number == EISDIR) RunTimeError(DiskWriteError, path, std::string(path) + ": it is a folder, not a file");
     RunTimeError(RunTimeErrorCodeForErrno(error_number, DiskWriteError), path);
   }
   const int flags = ::fcntl(fd, F_GETFL);

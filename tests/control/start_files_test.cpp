@@ -131,7 +131,7 @@ std::vector<StartFileCase> Cases() {
   // Written, not read: a FIFO with no reader is refused rather than waited on; a link
   // the observer names is followed, as a shell's redirection would.
   cases.push_back({"Trace", "trace.txt", Kind::Fifo, 101, "trace.txt: it is a FIFO that nothing reads"});
-  cases.push_back({"Trace", "trace.txt", Kind::Folder, 101, "trace.txt"});
+  cases.push_back({"Trace", "trace.txt", Kind::Folder, 101, "trace.txt: it is a folder"});
   cases.push_back({"Trace", "trace.txt", Kind::Zero, -1, ""});
   return cases;
 }
