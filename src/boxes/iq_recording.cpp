@@ -16,8 +16,8 @@
 #include <limits>
 #include <nlohmann/json.hpp>
 
-#include "boxes/input_file.h"
 #include "boxes/iq_receiver.h"
+#include "machine/input_file.h"
 
 namespace quarne {
 

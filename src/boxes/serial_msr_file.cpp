@@ -3,8 +3,8 @@
 #include <optional>
 #include <utility>
 
-#include "boxes/input_file.h"
 #include "machine/backend.h"
+#include "machine/input_file.h"
 
 namespace quarne {
 

@@ -6,8 +6,8 @@
 #include <cstdio>
 #include <optional>
 
-#include "boxes/input_file.h"
 #include "boxes/sound_replay_feed.h"
+#include "machine/input_file.h"
 
 namespace quarne {
 

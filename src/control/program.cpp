@@ -5,9 +5,7 @@
 #include <cstdio>
 #include <cstring>
 #include <ctime>
-#include <fstream>
 #include <optional>
-#include <sstream>
 #include <string>
 
 #include "control/echo_logging.h"
@@ -26,6 +24,7 @@
 #include "boxes/sdr_capture.h"
 #include "machine/backend.h"
 #include "machine/clock.h"
+#include "machine/input_file.h"
 #include "host/headless_driver.h"
 #include "machine/orderly_end.h"
 #include "machine/runtime_error.h"
@@ -44,15 +43,15 @@ void PrintProblem(const std::string& message) { std::fprintf(stderr, "quarne: %s
 
 std::optional<std::vector<ScriptEvent>> ReadScript(const std::string& path) {
   if (path.empty()) return std::vector<ScriptEvent>{};
-  std::ifstream in(path, std::ios::binary);
-  if (!in) {
-    PrintProblem("cannot read the script " + path + ": " + std::strerror(errno));
+  std::string problem;
+  // A script is a few lines of keys and times; a megabyte is far more than any needs.
+  const std::optional<std::string> text = ReadRegularFile(path, std::size_t{1} << 20, "a script may hold", problem);
+  if (!text) {
+    PrintProblem("cannot read the script " + path + ": " + problem);
     return std::nullopt;
   }
-  std::ostringstream text;
-  text << in.rdbuf();
   std::string error;
-  auto script = ParseScript(text.str(), error);
+  auto script = ParseScript(*text, error);
   if (!script) PrintProblem("script " + path + ", " + error);
   return script;
 }

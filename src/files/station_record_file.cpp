@@ -19,6 +19,8 @@
 #include <string>
 #include <vector>
 
+#include "machine/input_file.h"
+
 namespace quarne {
 
 namespace {
@@ -555,8 +557,10 @@ WholeFile ReadWholeFile(const std::string& path) {
     return file;
   }
   struct stat status {};
-  if (fstat(descriptor, &status) != 0 || !S_ISREG(status.st_mode)) {
-    file.error = "is not a file";
+  if (fstat(descriptor, &status) != 0) {
+    file.error = std::string("cannot be read: ") + std::strerror(errno);
+  } else if (!S_ISREG(status.st_mode)) {
+    file.error = "is " + KindOfFile(status.st_mode) + ", not a file";
   } else if (static_cast<std::size_t>(status.st_size) > MostRecordBytes) {
     file.error = "is larger than " + std::to_string(MostRecordBytes / 1024) + " KiB";
   } else {

@@ -1,13 +1,14 @@
 #include "files/text_file_reader.h"
 
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <cerrno>
 #include <charconv>
+#include <cstdio>
 
+#include "files/clock_change.h"
 #include "files/file_errors.h"
+#include "machine/input_file.h"
 #include "machine/runtime_error.h"
+#include "station/station_state.h"
 
 namespace quarne {
 
@@ -73,25 +74,39 @@ bool IsDecimalNumber(std::string_view token) {
   RunTimeError(InvalidNumericFormat, reader.file_name);
 }
 
+// QNC.CFG, "sauve" and "horloge" hold a few short lines; the day files and the echo
+// logs grow with a day's counts and echoes, never near the larger figure.
+std::size_t MostBytesOf(std::string_view name) {
+  if (name == ConfigFileName || name == LastDayFileName || name == ClockFileName) return 64 * 1024;
+  return std::size_t{64} * 1024 * 1024;
+}
+
+[[noreturn]] void NotReadable(std::string_view name, const std::string& problem) {
+  RunTimeError(DiskReadError, name, std::string(name) + ": " + problem);
+}
+
 std::optional<std::string> Load(std::string_view name, bool stop_when_it_does_not_open) {
   const std::string path(name);
-  const int descriptor = open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (descriptor < 0) {
+  std::string problem;
+  const OwnedFile file = OpenRegularFile(path, problem);
+  if (!file) {
+    // A FIFO, a folder or a device stops the start as an unreadable file does.
+    if (errno == 0) NotReadable(name, problem);
     if (stop_when_it_does_not_open) FileReadFailed(name);
     return std::nullopt;
   }
+  const std::size_t most = MostBytesOf(name);
   std::string bytes;
   char chunk[ReadChunk];
   for (;;) {
-    const ssize_t got = read(descriptor, chunk, sizeof chunk);
+    const std::size_t got = std::fread(chunk, 1, sizeof chunk, file.get());
     if (got == 0) break;
-    if (got < 0) {
-      if (errno == EINTR) continue;
-      FileReadFailed(name);
+    if (got > most - bytes.size()) {
+      NotReadable(name, "it holds more than " + std::to_string(most) + " bytes, more than the station writes there");
     }
-    bytes.append(chunk, static_cast<std::size_t>(got));
+    bytes.append(chunk, got);
   }
-  if (close(descriptor) != 0) FileReadFailed(name);
+  if (std::ferror(file.get()) != 0) FileReadFailed(name);
   return bytes;
 }
 

@@ -1,8 +1,12 @@
 #include "machine/trace.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <cerrno>
 #include <cinttypes>
 #include <cstdio>
+#include <string>
 
 #include "machine/backend.h"
 #include "machine/runtime_error.h"
@@ -15,8 +19,23 @@ std::FILE* trace_file = nullptr;
 
 void OpenTrace(const char* path) {
   CloseTrace();
-  trace_file = std::fopen(path, "w");
-  if (trace_file == nullptr) RunTimeError(RunTimeErrorCodeForErrno(errno, DiskWriteError), path);
+  // Not blocking: a FIFO no one reads would otherwise hold the start for ever.
+  const int fd = ::open(path, O_WRONLY | O_CREAT | O_TRUNC | O_NONBLOCK | O_CLOEXEC | O_NOCTTY, 0666);
+  if (fd < 0) {
+    const int error_number = errno;
+    if (error_number == ENXIO) {
+      RunTimeError(DiskWriteError, path, std::string(path) + ": it is a FIFO that nothing reads, not a file");
+    }
+    if (error_number == EISDIR) RunTimeError(DiskWriteError, path, std::string(path) + ": it is a folder, not a file");
+    RunTimeError(RunTimeErrorCodeForErrno(error_number, DiskWriteError), path);
+  }
+  const int flags = ::fcntl(fd, F_GETFL);
+  trace_file = flags < 0 || ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0 ? nullptr : ::fdopen(fd, "w");
+  if (trace_file == nullptr) {
+    const int error_number = errno;
+    ::close(fd);
+    RunTimeError(RunTimeErrorCodeForErrno(error_number, DiskWriteError), path);
+  }
 }
 
 void CloseTrace() {

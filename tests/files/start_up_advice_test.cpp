@@ -64,7 +64,8 @@ TEST_F(StartUpAdviceDeathTest, IsNotGivenForOtherFilesOrOtherFaults) {
         ShortText raw_line;
         ReadConfig(state, raw_line);
       },
-      ::testing::ExitedWithCode(100), "^Runtime error 100: Disk read error: QNC\\.CFG\n$");
+      ::testing::ExitedWithCode(100),
+      "^Runtime error 100: Disk read error: QNC\\.CFG\nQNC\\.CFG: it is a folder, not a file\n$");
   Write("sauve", "x");
   std::filesystem::remove(folder / "QNC.CFG");
   Write("QNC.CFG", "COM1\r\nnot a number\r\n");

@@ -442,7 +442,7 @@ TEST_F(StationRecordFile, AFolderInTheRecordsPlaceIsRefused) {
   const StationRecordReading reading = ReadStationRecord("STATION.INI");
   EXPECT_FALSE(reading.missing);
   EXPECT_FALSE(reading.record);
-  EXPECT_EQ(reading.error, "STATION.INI is not a file");
+  EXPECT_EQ(reading.error, "STATION.INI is a folder, not a file");
 }
 
 const std::string Account = "observer = Dupont\nftp_host = ftp.example.org\nftp_user = dupont\n";

@@ -1,4 +1,4 @@
-#include "boxes/input_file.h"
+#include "machine/input_file.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -9,17 +9,13 @@
 
 namespace quarne {
 
-namespace {
-
-const char* KindOf(mode_t mode) {
-  if (S_ISFIFO(mode)) return "it is a FIFO, not a file";
-  if (S_ISDIR(mode)) return "it is a folder, not a file";
-  if (S_ISCHR(mode) || S_ISBLK(mode)) return "it is a device, not a file";
-  if (S_ISSOCK(mode)) return "it is a socket, not a file";
-  return "it is not a file";
+std::string KindOfFile(unsigned mode) {
+  if (S_ISFIFO(mode)) return "a FIFO";
+  if (S_ISDIR(mode)) return "a folder";
+  if (S_ISCHR(mode) || S_ISBLK(mode)) return "a device";
+  if (S_ISSOCK(mode)) return "a socket";
+  return "something else";
 }
-
-}  // namespace
 
 OwnedFile OpenRegularFile(const std::string& path, std::string& problem) {
   // Without O_NONBLOCK, opening a FIFO waits for a writer: the type is checked first.
@@ -35,8 +31,9 @@ OwnedFile OpenRegularFile(const std::string& path, std::string& problem) {
     return nullptr;
   }
   if (!S_ISREG(status.st_mode)) {
-    problem = KindOf(status.st_mode);
+    problem = "it is " + KindOfFile(status.st_mode) + ", not a file";
     ::close(fd);
+    errno = 0;
     return nullptr;
   }
   const int flags = ::fcntl(fd, F_GETFL);
