@@ -2,7 +2,7 @@
 # SPDX-License-Identifier: GPL-3.0-or-later
 # Runs the same headless work with the native build and the arm64 build (under qemu) and
 # compares what each leaves, byte for byte: a virtual day on the simulated box, and the
-# replay of a generated WAV night, each with its trace and echo log.
+# replays of a generated night as WAV and as IQ, each with its trace and echo log.
 #   scripts/arm64-determinism.sh [NATIVE_QUARNE [ARM64_QUARNE]]
 # Defaults: build/quarne and build-arm64/quarne. Exit status 0 when every file is the same.
 set -euo pipefail
@@ -39,6 +39,30 @@ for k, at in enumerate(range(70, seconds - 10, 23)):
 data = b"".join(struct.pack("<h", max(-32768, min(32767, int(round(s * 32767))))) for s in samples)
 header = b"RIFF" + struct.pack("<I", 36 + len(data)) + b"WAVEfmt " + struct.pack("<IHHIIHH", 16, 1, 1, rate, rate * 2, 2, 16) + b"data" + struct.pack("<I", len(data))
 open(sys.argv[1], "wb").write(header + data)
+PY
+
+# The same sky as IQ at 8000 samples a second, raw cu8: the carrier's pings 1000 Hz above
+# the centre, where the receiver tuned to the centre hears them at 1000 Hz.
+python3 - "$work/night.cu8" <<'PY'
+import math, random, sys
+rate, seconds = 8000, 600
+rng = random.Random(2027)
+i_q = [[rng.gauss(0.0, 0.05) for _ in range(rate * seconds)] for _ in range(2)]
+for k, at in enumerate(range(70, seconds - 10, 17)):
+    length = (0.3, 1.5, 0.05, 4.0)[k % 4]
+    peak = (0.2, 0.5, 0.9, 0.12)[k % 4]
+    start = at * rate
+    for n in range(int(length * rate)):
+        if start + n < rate * seconds:
+            phase = 2 * math.pi * 1000 * n / rate
+            i_q[0][start + n] += peak * math.cos(phase)
+            i_q[1][start + n] += peak * math.sin(phase)
+def byte(x):
+    return max(0, min(255, int(round(127.5 + 127.5 * x))))
+data = bytearray(2 * rate * seconds)
+data[0::2] = bytes(byte(x) for x in i_q[0])
+data[1::2] = bytes(byte(x) for x in i_q[1])
+open(sys.argv[1], "wb").write(data)
 PY
 
 # run NAME PROGRAM... : one headless run in a fresh station folder work/NAME/<build>.
@@ -78,4 +102,8 @@ wav_script=$'1190 close\n'
 run wav native "$wav_script" 2026-12-22T03:50:00 "wav:$work/night.wav" "$native"
 run wav arm64 "$wav_script" 2026-12-22T03:50:00 "wav:$work/night.wav" "$qemu" "$arm64"
 compare wav
+iq_script=$'590 close\n'
+run iq native "$iq_script" 2026-12-22T03:50:00 "iq:$work/night.cu8,rate=8000,freq=143.049e6" "$native"
+run iq arm64 "$iq_script" 2026-12-22T03:50:00 "iq:$work/night.cu8,rate=8000,freq=143.049e6" "$qemu" "$arm64"
+compare iq
 exit $status
