@@ -87,6 +87,10 @@ set(CPACK_DEBIAN_PACKAGE_MAINTAINER "${QUARNE_PACKAGE_MAINTAINER}")
 set(CPACK_DEBIAN_PACKAGE_SECTION science)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+# CPack would name the build machine's architecture; a cross build names its target's.
+if(CMAKE_CROSSCOMPILING AND CMAKE_SYSTEM_PROCESSOR STREQUAL "aarch64")
+  set(CPACK_DEBIAN_PACKAGE_ARCHITECTURE arm64)
+endif()
 # A radio is opened through its SoapySDR module, and scripts/record-iq.py needs the
 # Python bindings: an observer installs the ones the hardware needs.
 set(CPACK_DEBIAN_PACKAGE_SUGGESTS "soapysdr-module-all, python3-soapysdr")
