@@ -1,5 +1,6 @@
 #include "control/station_events.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <string>
@@ -85,7 +86,8 @@ void SendStatus(const StationState& state, bool even_unchanged) {
   events.last_ring_status = now;
 }
 
-EchoEvent EchoOf(const StationState& state, const BlockResult& result, std::size_t echo) {
+// `counted_after`: the block's counted echoes after this one, already in the hour's count.
+EchoEvent EchoOf(const StationState& state, const BlockResult& result, std::size_t echo, int counted_after) {
   const CalendarTime utc = CalendarAt(Backend().WallClock(), ClockZone::Universal);
   EchoEvent e;
   e.utc_date = {utc.year, utc.month, utc.day};
@@ -96,11 +98,13 @@ EchoEvent EchoOf(const StationState& state, const BlockResult& result, std::size
   e.date = StationDate(state);
   e.hour = state.CurrentHour;
   // The hour's count has grown by all of the block's echoes already.
-  e.count = state.EchoCount - static_cast<int>(result.echo_count - 1 - echo);
+  e.count = state.EchoCount - counted_after;
   e.flux = result.flux;
   e.dispersion = result.dispersion;
   e.peak = result.echoes[echo].peak;
   e.threshold = result.threshold;
+  if (result.sample_period_s > 0.0)
+    e.duration_s = result.sample_period_s * (result.echoes[echo].end - result.echoes[echo].start);
   return e;
 }
 
@@ -109,8 +113,14 @@ class StationEventsOutput final : public EchoOutput {
  public:
   void OnBlock(StationState& state, const BlockResult& result) override {
     Events& events = Station();
-    for (std::size_t echo = 0; echo < result.echo_count && echo < result.echoes.size(); ++echo) {
-      const ShortText json = EventJson(EchoOf(state, result, echo));
+    const std::size_t echoes = std::min<std::size_t>(result.echo_count, result.echoes.size());
+    int counted_after = 0;
+    for (std::size_t echo = 0; echo < echoes; ++echo) counted_after += Counted(result.echoes[echo].kind) ? 1 : 0;
+    for (std::size_t echo = 0; echo < echoes; ++echo) {
+      // Clicks, aircraft and changes of level are set aside: they are not the sky's echoes.
+      if (!Counted(result.echoes[echo].kind)) continue;
+      --counted_after;
+      const ShortText json = EventJson(EchoOf(state, result, echo, counted_after));
       if (events.mqtt) events.mqtt->PublishEcho(json);
       Push(StationEventKind::Echo, json);
     }

@@ -51,6 +51,8 @@ struct EchoEvent {
   int hour = 0;    // the station's clock
   int count = 0;   // the hour's echoes so far, this one included
   int flux = 0, dispersion = 0, peak = 0, threshold = 0;
+  // The event rule's: how long the echo lasted, in seconds; negative: the block rule's, none.
+  double duration_s = -1.0;
 };
 
 struct HourEvent {
@@ -112,6 +114,13 @@ inline ShortText EventJson(const EchoEvent& e) {
   AddNumber(text, e.peak);
   Add(text, ", \"threshold\": ");
   AddNumber(text, e.threshold);
+  if (e.duration_s >= 0.0) {
+    char duration[32];
+    std::snprintf(duration, sizeof duration, ", \"duration_s\": %.2f", e.duration_s);
+    Add(text, duration);
+    // Only counted echoes are told: the set-aside kinds never reach an event.
+    Add(text, ", \"kind\": \"echo\"");
+  }
   Add(text, "}");
   return text;
 }
