@@ -50,7 +50,9 @@ std::string MonthSvg(const std::vector<const PastDay*>& by_day, int days_in_mont
     const PastDay* past = by_day[static_cast<std::size_t>(day)];
     const int x = GridLeft + (day - 1) * CellWidth;
     for (int hour = 0; hour < HoursPerDay; ++hour) {
-      const std::optional<int> count = past ? past->hours[static_cast<std::size_t>(hour)] : std::nullopt;
+      // Assigned rather than chosen by ?:, which GCC 12 for arm64 takes for a read uninitialised.
+      std::optional<int> count;
+      if (past) count = past->hours[static_cast<std::size_t>(hour)];
       const std::string fill = count ? " fill=\"" + CellColour(*count, highest) + "\"" : " class=\"cell-none\"";
       std::snprintf(buffer, sizeof buffer, "<rect x=\"%d\" y=\"%d\" width=\"%d\" height=\"%d\"", x,
                     GridTop + hour * CellHeight, CellWidth - 1, CellHeight - 1);
