@@ -17,7 +17,7 @@
 #include <vector>
 
 #include "control/station_process.h"
-#include "mqtt/mosquitto_broker.h"
+#include "support/mosquitto_broker.h"
 #include "support/test_support.h"
 #include "uplink/ftp_test_server.h"
 

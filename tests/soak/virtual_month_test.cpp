@@ -1,8 +1,9 @@
 // A virtual month on the simulated sky, across every midnight and a change of month:
 // every hour's count in the day files is the number of echoes the station counted
 // in it, the monthly reports and the network's upload files hold the day files'
-// counts, and a loopback FTP server has them every hour; the process's memory and open
-// files stay flat.
+// counts, a loopback FTP server has them every hour, and a loopback MQTT broker has an
+// hour message equal to its day file for every hour closed; the process's memory and
+// open files stay flat.
 
 #include <gtest/gtest.h>
 
@@ -16,11 +17,14 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "files/day_file.h"
+#include "support/mosquitto_broker.h"
 #include "support/test_support.h"
 #include "uplink/ftp_test_server.h"
 
@@ -89,6 +93,18 @@ std::map<std::string, std::map<int, int>> CountedEchoes(const std::string& trace
   return counted;
 }
 
+// The whole number after "KEY": in a JSON line; -1 without it.
+int NumberOf(const std::string& json, const std::string& key) {
+  const std::size_t at = json.find("\"" + key + "\": ");
+  return at == std::string::npos ? -1 : std::stoi(json.substr(at + key.size() + 4));
+}
+std::string TextOf(const std::string& json, const std::string& key) {
+  const std::size_t at = json.find("\"" + key + "\": \"");
+  if (at == std::string::npos) return "";
+  const std::size_t start = at + key.size() + 5;
+  return json.substr(start, json.find('"', start) - start);
+}
+
 std::string TwoDigits(int n) { return (n < 10 ? "0" : "") + std::to_string(n); }
 
 std::string ReportCell(const std::string& count) {
@@ -104,20 +120,36 @@ std::string UploadCell(const std::string& count) {
   return cell.size() < 4 ? cell + " " : cell;
 }
 
-TEST(VirtualMonth, DayFilesHoldTheEchoesCountedAndReportsTheDayFiles) {
+TEST(VirtualMonth, DayFilesHoldTheEchoesCountedAndReportsAndHourMessagesTheDayFiles) {
   TempFolder folder;
   testing::WriteFile(folder / "QNC.CFG", "COM1\r\n 12566\r\n10\r\nNO FILE\r\n0\r\n0\r\nGB\r\n");
   testing::WriteFile(folder / "sauve", "");
   testing::FtpServerOptions server_options;
   server_options.lifetime_seconds = 1200;
   testing::FtpTestServer server(server_options);
+  testing::MosquittoBroker broker;
+  const std::string topic = "quarne/Soak/hour";
+  const testing::Subscriber heard(broker.port(), topic + "/#");
   testing::WriteFile(folder / "STATION.INI", "observer = Soak\nlongitude = -0.5792\nlatitude = 44.8378\n"
                                              "ftp_host = 127.0.0.1:" + std::to_string(server.port()) +
-                                             "\nftp_user = " + server_options.user + "\n");
+                                             "\nftp_user = " + server_options.user +
+                                             "\nmqtt_host = 127.0.0.1:" + std::to_string(broker.port()) + "\n");
   testing::WriteFile(folder / "script", std::to_string(Days * 24 * 3600 + 600) + " close\n");
   const std::vector<ProcessUse> uses = RunMonth(folder.path(), server_options.password);
 
   const auto counted = CountedEchoes(ReadFile(folder / "trace"));
+  // The hour messages as date (YYYY-MM-DD) -> hour -> how many and the count of each.
+  constexpr int ClosedHours = Days * 24;  // the hour under way at the end is in its day file only
+  const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(15);
+  while (heard.Payloads(topic).size() < static_cast<std::size_t>(ClosedHours) &&
+         std::chrono::steady_clock::now() < give_up)
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  const std::vector<std::string> hour_messages = heard.Payloads(topic);
+  EXPECT_EQ(hour_messages.size(), static_cast<std::size_t>(ClosedHours)) << "one hour message per hour closed";
+  std::map<std::string, std::map<int, std::vector<int>>> published;
+  for (const std::string& message : hour_messages)
+    published[TextOf(message, "date")][NumberOf(message, "hour")].push_back(NumberOf(message, "count"));
+  int messages_checked = 0;
   int day_files = 0, total = 0;
   std::map<std::string, std::vector<std::string>> report_rows;  // RMOBMMYY.txt -> its lines
   std::map<std::string, std::vector<std::string>> upload_rows;  // Soak_MMYYYYrmob.TXT -> its lines
@@ -131,6 +163,9 @@ TEST(VirtualMonth, DayFilesHoldTheEchoesCountedAndReportsTheDayFiles) {
     ++day_files;
     const std::vector<std::string> lines = SplitCrLfLines(ReadFile(day_file));
     ASSERT_EQ(lines.size(), 24u) << stamp;
+    const DayCounts day_counts = DayCountsFrom(ReadFile(day_file), stamp + ".sta");
+    const std::string iso_date = std::to_string(date.tm_year + 1900) + "-" + TwoDigits(date.tm_mon + 1) + "-" +
+                                 TwoDigits(date.tm_mday);
     const std::string report = "RMOB" + TwoDigits(date.tm_mon + 1) + "03.txt";
     if (!report_rows.count(report)) report_rows[report] = SplitCrLfLines(ReadFile(folder / report));
     const std::string upload = "Soak_" + TwoDigits(date.tm_mon + 1) + "2003rmob.TXT";
@@ -141,6 +176,21 @@ TEST(VirtualMonth, DayFilesHoldTheEchoesCountedAndReportsTheDayFiles) {
       const bool ran = offset < Days || hour == 0;  // the month ends ten minutes after midnight
       const std::string upload_cell =
           upload_rows[upload].at(static_cast<std::size_t>(date.tm_mday)).substr(4 + 5 * static_cast<std::size_t>(hour), 4);
+      const bool closed = offset < Days;
+      const auto day_messages = published.find(iso_date);
+      const std::vector<int> hour_counts = day_messages == published.end() || !day_messages->second.count(hour)
+                                               ? std::vector<int>{}
+                                               : day_messages->second.at(hour);
+      if (closed) {
+        EXPECT_EQ(hour_counts.size(), 1u) << iso_date << " hour " << hour << ": one message for the hour";
+        if (hour_counts.size() == 1) {
+          EXPECT_EQ(std::optional<int>(hour_counts[0]), day_counts.hours[static_cast<std::size_t>(hour)].known())
+              << iso_date << " hour " << hour << ": the hour message is its day file's line";
+          ++messages_checked;
+        }
+      } else {
+        EXPECT_TRUE(hour_counts.empty()) << iso_date << " hour " << hour << ": no hour closed there";
+      }
       if (!ran) {
         EXPECT_EQ(count, "?") << stamp << " " << hour;
         EXPECT_EQ(upload_cell, "??? ") << upload << " day " << date.tm_mday << " hour " << hour;
@@ -159,6 +209,10 @@ TEST(VirtualMonth, DayFilesHoldTheEchoesCountedAndReportsTheDayFiles) {
     }
   }
   EXPECT_EQ(day_files, Days + 1);
+  EXPECT_EQ(messages_checked, ClosedHours);
+  int published_echoes = 0;
+  for (const std::string& message : hour_messages) published_echoes += NumberOf(message, "count");
+  std::printf("[ soak ] the broker had %zu hour messages, %d echoes in all\n", hour_messages.size(), published_echoes);
   // Every change of hour hands the files over; one still under way takes the next's place.
   for (const char* name : {"Soak_012003rmob.TXT", "Soak_012003.jpg", "Soak_022003rmob.TXT", "Soak_022003.jpg"})
     EXPECT_EQ(ReadFile(server.root() / name), ReadFile(folder / name)) << name << " as the station last wrote it";
