@@ -155,7 +155,12 @@ CorpusNight PlanNight(const NightPlan& plan) {
   std::mt19937 random(plan.seed);
   std::uniform_real_distribution<double> unit(0.0, 1.0);
   auto between = [&](double low, double high) { return low + (high - low) * unit(random); };
-  auto doppler = [&](double low, double high) { return (unit(random) < 0.5 ? -1.0 : 1.0) * between(low, high); };
+  // Each draw in a statement of its own: the order of a call's arguments, or of an
+  // operator's operands, is the compiler's, and the night must be the same from any.
+  auto doppler = [&](double low, double high) {
+    const double sign = unit(random) < 0.5 ? -1.0 : 1.0;
+    return sign * between(low, high);
+  };
   double t_s = QuietStartS;
   if (plan.echoes_in_first_calibration) {
     // The calibration climbs from its first count a second after the power-on; these
@@ -175,7 +180,10 @@ CorpusNight PlanNight(const NightPlan& plan) {
       const double length_s = between(30.0, 40.0);
       event = {TruthKind::Aircraft, t_s, t_s + length_s, between(15.0, 22.0), 50.0, 0.0};
     } else if (pick < 0.1) {
-      event = Overdense(t_s, between(1.0, 10.0), between(25.0, 38.0), doppler(2.0, 15.0));
+      const double shift_hz = doppler(2.0, 15.0);
+      const double snr_db = between(25.0, 38.0);
+      const double length_s = between(1.0, 10.0);
+      event = Overdense(t_s, length_s, snr_db, shift_hz);
     } else if (pick < 0.2) {
       event = {TruthKind::Click, t_s, t_s + ClickS, between(20.0, 35.0), 0.0, 0.0};
     } else {
@@ -183,7 +191,9 @@ CorpusNight PlanNight(const NightPlan& plan) {
         bins.assign(std::begin(PingSnrBins), std::end(PingSnrBins));
         std::shuffle(bins.begin(), bins.end(), random);
       }
-      event = Ping(t_s, bins.back(), between(0.1, 0.5), doppler(3.0, 40.0));
+      const double shift_hz = doppler(3.0, 40.0);
+      const double decay_s = between(0.1, 0.5);
+      event = Ping(t_s, bins.back(), decay_s, shift_hz);
       bins.pop_back();
     }
     night.events.push_back(event);
@@ -241,8 +251,9 @@ void WriteNightIq(const CorpusNight& night, const std::filesystem::path& base) {
       std::complex<double> tones;
       signal.At(written + k, click, tones);
       const double gain = 1.0 + click;
-      const std::complex<double> z =
-          std::complex<double>(gauss(signal.random()), gauss(signal.random())) * gain + tone_scale * tones;
+      const double imaginary = gauss(signal.random());
+      const double real = gauss(signal.random());
+      const std::complex<double> z = std::complex<double>(real, imaginary) * gain + tone_scale * tones;
       samples[k] = {static_cast<float>(std::clamp(z.real(), -1.0, 1.0)), static_cast<float>(std::clamp(z.imag(), -1.0, 1.0))};
     }
     data.Append(samples.data(), n);
