@@ -261,7 +261,8 @@ TEST(IqReceiverLevel, WhiteNoiseGivesTheSameAudioLevelAtAnyInputRate) {
     std::mt19937 random(11);
     std::normal_distribution<float> normal(0.0f, static_cast<float>(NoiseRms / std::numbers::sqrt2));
     std::vector<IqSample> iq(static_cast<std::size_t>(0.4 * rate_hz));
-    for (IqSample& sample : iq) sample = IqSample(normal(random), normal(random));
+    // A braced list draws in order, whatever the compiler.
+    for (IqSample& sample : iq) sample = IqSample{normal(random), normal(random)};
     levels.push_back(Rms(AfterSettling(Receive(Settings(rate_hz, -62500, band), iq), 8000)));
   }
   // Complex noise of power NoiseRms^2 over the input rate, the band's share of it
