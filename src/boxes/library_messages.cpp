@@ -2,10 +2,7 @@
 
 #include <SoapySDR/Logger.h>
 #include <dlfcn.h>
-#include <fcntl.h>
-#include <unistd.h>
 
-#include <atomic>
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
@@ -14,7 +11,6 @@ namespace quarne {
 
 namespace {
 
-std::atomic<bool> messages_shown{false};
 
 const char* LevelName(SoapySDRLogLevel level) {
   switch (level) {
@@ -32,7 +28,7 @@ const char* LevelName(SoapySDRLogLevel level) {
 }
 
 void SoapyMessage(const SoapySDRLogLevel level, const char* message) {
-  if (!messages_shown) return;
+  if (!LibraryMessagesLetThrough()) return;
   // The stream's one-letter status marks (overflow, underflow) come without a line end.
   if (level == SOAPY_SDR_SSI) {
     std::fputs(message, stderr);
@@ -46,7 +42,7 @@ using AlsaErrorHandler = void (*)(const char* file, int line, const char* functi
 using AlsaSetErrorHandler = int (*)(AlsaErrorHandler handler);
 
 void AlsaMessage(const char* file, int line, const char* function, int err, const char* fmt, ...) {
-  if (!messages_shown) return;
+  if (!LibraryMessagesLetThrough()) return;
   std::fprintf(stderr, "ALSA lib %s:%d:(%s) ", file, line, function);
   va_list args;
   va_start(args, fmt);
@@ -65,31 +61,11 @@ void SetAlsaErrorHandler() {
 }  // namespace
 
 void SetLibraryMessagesShown(bool shown) {
-  messages_shown = shown;
+  LetLibraryMessagesThrough(shown);
   SoapySDR_registerLogHandler(SoapyMessage);
   SetAlsaErrorHandler();
 }
 
-bool LibraryMessagesShown() { return messages_shown; }
-
-LibraryMessagesHeld::LibraryMessagesHeld() {
-  if (messages_shown) return;
-  std::fflush(stderr);
-  const int sink = open("/dev/null", O_WRONLY | O_CLOEXEC);
-  if (sink < 0) return;
-  saved_fd_ = fcntl(STDERR_FILENO, F_DUPFD_CLOEXEC, 0);
-  if (saved_fd_ < 0 || dup2(sink, STDERR_FILENO) < 0) {
-    if (saved_fd_ >= 0) close(saved_fd_);
-    saved_fd_ = -1;
-  }
-  close(sink);
-}
-
-LibraryMessagesHeld::~LibraryMessagesHeld() {
-  if (saved_fd_ < 0) return;
-  std::fflush(stderr);
-  dup2(saved_fd_, STDERR_FILENO);
-  close(saved_fd_);
-}
+bool LibraryMessagesShown() { return LibraryMessagesLetThrough(); }
 
 }  // namespace quarne

@@ -4,6 +4,8 @@
 // there, printed while devices are looked for and opened, which a user takes for
 // faults of the station. They are held back unless --verbose asks for them.
 
+#include "machine/quiet_standard_error.h"
+
 namespace quarne {
 
 // Installs SoapySDR's log handler and, when ALSA is in the process, ALSA's error
@@ -13,17 +15,7 @@ bool LibraryMessagesShown();
 
 // Around a device search or opening on the main thread: what the libraries write
 // straight to standard error (UHD's console log, avahi, RtAudio) goes nowhere, unless
-// the messages are shown. Standard error as a whole is held meanwhile, so the
-// station's own lines are written before or after one.
-class LibraryMessagesHeld {
- public:
-  LibraryMessagesHeld();
-  ~LibraryMessagesHeld();
-  LibraryMessagesHeld(const LibraryMessagesHeld&) = delete;
-  LibraryMessagesHeld& operator=(const LibraryMessagesHeld&) = delete;
-
- private:
-  int saved_fd_ = -1;
-};
+// the messages are shown.
+using LibraryMessagesHeld = QuietStandardError;
 
 }  // namespace quarne

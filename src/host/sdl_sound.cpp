@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "host/quiet_standard_error.h"
+#include "machine/quiet_standard_error.h"
 
 namespace quarne {
 

@@ -11,7 +11,7 @@
 #include "machine/keyboard.h"
 #include "machine/orderly_end.h"
 #include "machine/pointer_driver.h"
-#include "host/quiet_standard_error.h"
+#include "machine/quiet_standard_error.h"
 #include "host/real_time.h"
 #include "host/sdl_keyboard.h"
 #include "host/sdl_pointer.h"
