@@ -34,7 +34,7 @@ for arg in "$@"; do
 done
 [ -n "$command" ] || usage
 [ "$(id -u)" -eq 0 ] || { echo "fresh-root-check: run it as root (debootstrap, chroot and mount need it)" >&2; exit 77; }
-for tool in debootstrap git chroot mount umount findmnt; do
+for tool in debootstrap git chroot mount umount findmnt flock; do
   command -v "$tool" >/dev/null ||
     { echo "fresh-root-check: $tool is missing (apt-get install debootstrap git util-linux)" >&2; exit 69; }
 done
@@ -48,6 +48,7 @@ fi
 source_dir=$(cd "$(dirname "$0")/.." && pwd)
 mirror=${QUARNE_FRESH_ROOT_MIRROR:-http://deb.debian.org/debian}
 cache=${QUARNE_FRESH_ROOT_CACHE:-/var/cache/quarne-fresh-root}
+QUARNE_FRESH_ROOT_CACHE_SHOWN=$cache
 shot=$(realpath -m "${QUARNE_FRESH_ROOT_SHOT:-fresh-root-demo.png}")
 root=$(mktemp -d /var/tmp/quarne-fresh-root.XXXXXX)
 # A root's / is world-readable; mktemp's 0700 would lock out every user but root.
@@ -85,6 +86,7 @@ clean_up() {
     log "the root is kept in $root"
   else
     rm -rf --one-file-system "$root"
+    [ ! -d "$root.cache" ] || rm -rf --one-file-system "$root.cache"
   fi
   exit "$status"
 }
@@ -95,6 +97,13 @@ elapsed() { local s=$(( $(date +%s) - $1 )); printf '%d min %02d s' $((s / 60)) 
 
 log "a bare Debian 12 (minbase) in $root"
 started=$(date +%s)
+mkdir -p "$cache"
+# Two checks at once would share apt's lock in the cache: the second one downloads apart.
+exec 9> "$cache/lock"
+if ! flock -n 9; then
+  cache=$root.cache
+  log "another check holds $QUARNE_FRESH_ROOT_CACHE_SHOWN; this one downloads into $cache"
+fi
 mkdir -p "$cache/debootstrap" "$cache/apt/partial"
 debootstrap --variant=minbase --cache-dir="$cache/debootstrap" bookworm "$root" "$mirror" \
   > "$root.debootstrap.log" 2>&1 || { tail -20 "$root.debootstrap.log" >&2; exit 1; }
@@ -102,6 +111,8 @@ rm -f "$root.debootstrap.log"
 log "debootstrap took $(elapsed "$started")"
 
 cp /etc/resolv.conf "$root/etc/resolv.conf"
+# sudo looks the host's name up, as on any machine.
+printf '127.0.1.1\t%s\n' "$(hostname)" >> "$root/etc/hosts"
 mount -t proc proc "$root/proc"
 mount -t sysfs sysfs "$root/sys"
 mount --rbind /dev "$root/dev"
