@@ -59,22 +59,32 @@ void ExpectNoEchoAndTheSignalLost(const Station& station, const ScenarioRun& run
   EXPECT_EQ(run.CountStartingWith("echo "), 0);
 }
 
-TEST(ReplayEnd, TheEndOfAWavRecordingIsNoEcho) {
+// The block rule by default, and the event rule.
+class ReplayEnd : public ::testing::TestWithParam<std::vector<std::string>> {};
+
+TEST_P(ReplayEnd, TheEndOfAWavRecordingIsNoEcho) {
   Station station = RecordingStation();
   station.Write("night.wav", WavBytes(WhiteNoise(RecordingS, 8000, 0.03, 5), 8000));
-  const ScenarioRun run =
-      station.Run(Start, std::to_string(RunS) + " close\n", {"1=wav:" + (station / "night.wav").string()});
+  const ScenarioRun run = station.Run(Start, std::to_string(RunS) + " close\n",
+                                      {"1=wav:" + (station / "night.wav").string()}, GetParam());
   ExpectNoEchoAndTheSignalLost(station, run);
 }
 
-TEST(ReplayEnd, TheEndOfAnIqRecordingIsNoEcho) {
+TEST_P(ReplayEnd, TheEndOfAnIqRecordingIsNoEcho) {
   Station station = RecordingStation();
   IqScene scene(16000, 0.05, 9);
   WriteSigmfScene(station / "night", scene, RecordingS, 143049000, "cu8");
   const ScenarioRun run = station.Run(Start, std::to_string(RunS) + " close\n",
-                                      {"1=iq:" + (station / "night.sigmf-meta").string() + ",read-us=4"});
+                                      {"1=iq:" + (station / "night.sigmf-meta").string() + ",read-us=4"}, GetParam());
   ExpectNoEchoAndTheSignalLost(station, run);
 }
+
+INSTANTIATE_TEST_SUITE_P(Rules, ReplayEnd,
+                         ::testing::Values(std::vector<std::string>{},
+                                           std::vector<std::string>{"--counting", "events"}),
+                         [](const ::testing::TestParamInfo<std::vector<std::string>>& rule) {
+                           return rule.param.empty() ? "Blocks" : "Events";
+                         });
 
 }  // namespace
 }  // namespace quarne::testing
