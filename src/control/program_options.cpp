@@ -212,8 +212,8 @@ constexpr std::array OptionTable{
                       "arguments that name each for device=, and exit",
               .store = [](CommandLine& line, const std::string&) { return SetFlag(line.options.list_sdr); }},
     OptionRow{.name = "--verbose",
-              .help = "show the radio and sound libraries' own messages while\n"
-                      "devices are looked for and opened",
+              .help = "show the radio, sound and display libraries' own messages\n"
+                      "while devices are looked for and opened",
               .store = [](CommandLine& line, const std::string&) { return SetFlag(line.options.verbose); }},
     OptionRow{.name = "--per-read",
               .help = "(for checking the station) take each sample one register\n"
