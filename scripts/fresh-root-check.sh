@@ -56,11 +56,13 @@ chmod 755 "$root"
 xvfb_pid=""
 log() { printf 'fresh-root-check: %s\n' "$*" >&2; }
 
-# The processes whose root is the bare root, sent a signal.
+# The processes whose root is the bare root (only those named $2, when given), sent signal $1.
 kill_inside() {
   local proc
   for proc in /proc/[0-9]*; do
-    [ "$(readlink "$proc/root" 2>/dev/null)" = "$root" ] && kill "-$1" "${proc#/proc/}" 2>/dev/null || true
+    [ "$(readlink "$proc/root" 2>/dev/null)" = "$root" ] || continue
+    [ -z "${2:-}" ] || [ "$(cat "$proc/comm" 2>/dev/null)" = "$2" ] || continue
+    kill "-$1" "${proc#/proc/}" 2>/dev/null || true
   done
 }
 # Every mount under the root, deepest first, including any a test left behind.
@@ -181,7 +183,8 @@ DISPLAY=$display xdotool key --window "$window" 1
 sleep 75
 DISPLAY=$display import -window root "$shot"
 log "the screen after the calibration: $shot"
-kill_inside TERM
+# The station alone, as systemd or a shutdown would end it; what started it then ends by itself.
+kill_inside TERM quarne
 status=0
 wait "$demo_pid" || status=$?
 tail -5 "$root/demo.log" >&2
