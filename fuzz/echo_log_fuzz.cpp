@@ -1,7 +1,8 @@
 // The echo log as the station reads it back beside its day file: the first byte is
 // how many echoes the day file counts, the rest is the log, which an observer may
-// have edited. The result is always the header and CR LF lines, as many as the log
-// held but never more than counted, and settling it again changes nothing.
+// have edited. The result is always a header (the block rule's, or the event rule's
+// with its three more columns) and CR LF lines, as many counted as the log held but
+// never more than the day file counts, and settling it again changes nothing.
 
 #include <algorithm>
 #include <string>
@@ -18,7 +19,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::string_view log = fuzz::BytesOf(data + 1, size - 1);
   fuzz::RunReader({}, [&] {
     const std::string settled = SettledEchoLog(log, counts);
-    fuzz::Check(settled.starts_with(EchoLogHeader));
+    fuzz::Check(settled.starts_with(EchoLogHeader) || settled.starts_with(EventEchoLogHeader));
     for (std::size_t start = 0, end; start < settled.size(); start = end + 2) {
       end = settled.find("\r\n", start);
       fuzz::Check(end != std::string::npos);
