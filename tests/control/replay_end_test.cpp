@@ -18,17 +18,6 @@ constexpr const char* Start = "2003-01-05T10:10:00";
 constexpr double RecordingS = 100.0;  // the calibration, then about 15 blocks of noise
 constexpr int RunS = 140;             // and a dozen blocks of silence after its end
 
-// The mean of each block of 255 recorded samples.
-std::vector<double> BlockMeans(const std::string& raw) {
-  std::vector<double> means;
-  for (std::size_t start = 0; start + 255 <= raw.size(); start += 255) {
-    double sum = 0.0;
-    for (std::size_t i = start; i < start + 255; ++i) sum += static_cast<unsigned char>(raw[i]);
-    means.push_back(sum / 255.0);
-  }
-  return means;
-}
-
 std::string Described(const Station& station) {
   std::string text = "block means:";
   for (const double mean : BlockMeans(station.Read("05010310.RAW"))) text += " " + std::to_string(static_cast<int>(mean));

@@ -44,6 +44,17 @@ inline std::string EchoEveryBlockBytes() {
 
 // ---- Files ------------------------------------------------------------------------
 
+// The mean of each block of 255 samples of a RAW recording.
+inline std::vector<double> BlockMeans(const std::string& raw) {
+  std::vector<double> means;
+  for (std::size_t start = 0; start + 255 <= raw.size(); start += 255) {
+    double sum = 0.0;
+    for (std::size_t i = start; i < start + 255; ++i) sum += static_cast<unsigned char>(raw[i]);
+    means.push_back(sum / 255.0);
+  }
+  return means;
+}
+
 inline std::string CrLf(const std::vector<std::string>& lines) {
   std::string text;
   for (const std::string& line : lines) text += line + "\r\n";

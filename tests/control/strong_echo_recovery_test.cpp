@@ -43,17 +43,6 @@ std::string ReceiverNight() {
   return WavBytes(sound, static_cast<std::uint32_t>(RateHz));
 }
 
-// The mean of each block of 255 recorded samples.
-std::vector<double> BlockMeans(const std::string& raw) {
-  std::vector<double> means;
-  for (std::size_t start = 0; start + 255 <= raw.size(); start += 255) {
-    double sum = 0.0;
-    for (std::size_t i = start; i < start + 255; ++i) sum += static_cast<unsigned char>(raw[i]);
-    means.push_back(sum / 255.0);
-  }
-  return means;
-}
-
 TEST(StrongEcho, TheNoiseComesBackToTheReferenceAndFaintEchoesAreCountedAgain) {
   Settings settings;
   settings.sampling_count = "     0";  // calibrates on the noise first
