@@ -10,14 +10,6 @@
 namespace quarne::testing {
 namespace {
 
-// The report holds the day file's count of `hour` in the cell of `day` and `hour`.
-::testing::AssertionResult ReportHoldsCount(const std::string& report, int day, int hour, const std::string& day_file) {
-  const std::string cell = TableCell(report, day, hour), count = HourCount(day_file, hour);
-  if (CountShown(cell) && CountShown(cell) == CountShown(count)) return ::testing::AssertionSuccess();
-  return ::testing::AssertionFailure() << "day " << day << " hour " << hour << ": the report shows \"" << cell
-                                       << "\", the day file \"" << count << "\"";
-}
-
 ScenarioRun RunAcrossChange(const Station& station, const std::string& start, int clock_poll_blocks) {
   Settings settings;
   settings.clock_poll_blocks = std::to_string(clock_poll_blocks);
@@ -42,8 +34,8 @@ TEST(ChangeOfHour, EveryBlockReadsTheClockWithClockPollBlocksZero) {
   EXPECT_EQ(HourCount(day, 9), "?");
   EXPECT_EQ(HourCount(day, 12), "?");
   const std::string report = station.Read("RMOB0103.txt");
-  EXPECT_TRUE(ReportHoldsCount(report, 5, 10, day));
-  EXPECT_TRUE(ReportHoldsCount(report, 5, 11, day));
+  EXPECT_TRUE(CellShowsCount(report, 5, 10, HourCount(day, 10)));
+  EXPECT_TRUE(CellShowsCount(report, 5, 11, HourCount(day, 11)));
   EXPECT_TRUE(TextMatchesGolden("control", "block_end-clock_every_block-RMOB0103.txt", report));
 }
 
@@ -71,8 +63,8 @@ TEST(ChangeOfHour, MidnightWritesHour23IntoTheDayThatEnded) {
   EXPECT_EQ(HourCount(new_day, 23), "?");
   EXPECT_EQ(station.Read("sauve"), "06012003\r\n");
   const std::string report = station.Read("RMOB0103.txt");
-  EXPECT_TRUE(ReportHoldsCount(report, 5, 23, old_day));
-  EXPECT_TRUE(ReportHoldsCount(report, 6, 0, new_day));
+  EXPECT_TRUE(CellShowsCount(report, 5, 23, HourCount(old_day, 23)));
+  EXPECT_TRUE(CellShowsCount(report, 6, 0, HourCount(new_day, 0)));
   EXPECT_TRUE(TextMatchesGolden("control", "block_end-midnight-RMOB0103.txt", report));
 }
 
@@ -84,12 +76,12 @@ TEST(ChangeOfHour, LastHourOfAMonthReachesItsReportAndTheNewMonthsIsBuilt) {
   EXPECT_GE(std::stoi(HourCount(last_day, 23)), 10);
   const std::string january = station.Read("RMOB0103.txt");
   ASSERT_EQ(SplitCrLfLines(january).size(), 32u) << "January's report is built after its last hour";
-  EXPECT_TRUE(ReportHoldsCount(january, 31, 23, last_day));
+  EXPECT_TRUE(CellShowsCount(january, 31, 23, HourCount(last_day, 23)));
   EXPECT_TRUE(TextMatchesGolden("control", "block_end-month_end-RMOB0103.txt", january));
   const std::string report = station.Read("RMOB0203.txt");
   ASSERT_EQ(SplitCrLfLines(report).size(), 32u);
   EXPECT_EQ(report.substr(0, 9), "feb| 00h|");
-  EXPECT_TRUE(ReportHoldsCount(report, 1, 0, station.Read("01022003.sta")));
+  EXPECT_TRUE(CellShowsCount(report, 1, 0, HourCount(station.Read("01022003.sta"), 0)));
   EXPECT_EQ(TableCell(report, 2, 0), "??? ");
   EXPECT_TRUE(TextMatchesGolden("control", "block_end-month_end-RMOB0203.txt", report));
 }

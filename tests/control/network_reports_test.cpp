@@ -20,7 +20,7 @@
 namespace quarne {
 namespace {
 
-using testing::CountShown;
+using testing::CellShowsCount;
 using testing::ReadFile;
 using testing::SplitCrLfLines;
 using testing::TableCell;
@@ -68,15 +68,6 @@ std::string CountOfDayFileLine(const std::string& day_file, int hour) {
   return line.substr(line.find(';') + 1);
 }
 
-// The upload file holds the day file's count of `hour` in the cell of `day` and `hour`.
-::testing::AssertionResult UploadHoldsCount(const std::string& upload_file, int day, int hour,
-                                            const std::string& day_file) {
-  const std::string cell = TableCell(upload_file, day, hour), count = CountOfDayFileLine(day_file, hour);
-  if (CountShown(cell) && CountShown(cell) == CountShown(count)) return ::testing::AssertionSuccess();
-  return ::testing::AssertionFailure() << "day " << day << " hour " << hour << ": the upload file shows \"" << cell
-                                       << "\", the day file \"" << count << "\"";
-}
-
 TEST_F(NetworkReports, EachMonthCountedHasItsUploadFileAndColorgrammeThePreviousOneComplete) {
   WriteFile(folder_ / "STATION.INI", Record);
   const testing::ProgramRun run = Run(2 * 3600);
@@ -91,12 +82,12 @@ TEST_F(NetworkReports, EachMonthCountedHasItsUploadFileAndColorgrammeThePrevious
   const std::string january = ReadFile(folder_ / "Test_1_012003rmob.TXT");
   const std::string last_day = ReadFile(folder_ / "31012003.sta");
   // The last hour of January was written at midnight, when the clock was in February.
-  EXPECT_TRUE(UploadHoldsCount(january, 31, 23, last_day));
-  EXPECT_TRUE(UploadHoldsCount(january, 31, 22, last_day));
+  EXPECT_TRUE(CellShowsCount(january, 31, 23, CountOfDayFileLine(last_day, 23)));
+  EXPECT_TRUE(CellShowsCount(january, 31, 22, CountOfDayFileLine(last_day, 22)));
   EXPECT_EQ(TableCell(january, 31, 21), "??? ") << "an hour not counted";
   EXPECT_TRUE(testing::TextMatchesGolden("control", "network_reports-Test_1_012003rmob.TXT", january));
   const std::string february = ReadFile(folder_ / "Test_1_022003rmob.TXT");
-  EXPECT_TRUE(UploadHoldsCount(february, 1, 0, ReadFile(folder_ / "01022003.sta")));
+  EXPECT_TRUE(CellShowsCount(february, 1, 0, CountOfDayFileLine(ReadFile(folder_ / "01022003.sta"), 0)));
   EXPECT_TRUE(testing::TextMatchesGolden("control", "network_reports-Test_1_022003rmob.TXT", february));
   EXPECT_NE(february.find("[Observer]Test_1\r\n"), std::string::npos);
   EXPECT_NE(february.find("[Longitude]004d5008 E\r\n"), std::string::npos);

@@ -32,7 +32,6 @@
 namespace quarne {
 namespace {
 
-using testing::CountShown;
 using testing::ReadFile;
 using testing::SplitCrLfLines;
 using testing::TempFolder;
@@ -163,7 +162,6 @@ TEST(VirtualMonth, DayFilesHoldTheEchoesCountedAndReportsAndHourMessagesTheDayFi
       const std::string& line = lines[static_cast<std::size_t>(hour)];
       const std::string count = line.substr(line.find(';') + 1);
       const bool ran = offset < Days || hour == 0;  // the month ends ten minutes after midnight
-      const std::string upload_cell = testing::TableCell(upload_bytes[upload], date.tm_mday, hour);
       const bool closed = offset < Days;
       const auto day_messages = published.find(iso_date);
       const std::vector<int> hour_counts = day_messages == published.end() || !day_messages->second.count(hour)
@@ -181,26 +179,25 @@ TEST(VirtualMonth, DayFilesHoldTheEchoesCountedAndReportsAndHourMessagesTheDayFi
       }
       if (!ran) {
         EXPECT_EQ(count, "?") << stamp << " " << hour;
-        EXPECT_EQ(upload_cell, "??? ") << upload << " day " << date.tm_mday << " hour " << hour;
+        EXPECT_EQ(testing::TableCell(upload_bytes[upload], date.tm_mday, hour), "??? ")
+            << upload << " day " << date.tm_mday << " hour " << hour;
         continue;
       }
-      EXPECT_TRUE(CountShown(upload_cell) && CountShown(upload_cell) == CountShown(count))
-          << upload << " day " << date.tm_mday << " hour " << hour << ": \"" << upload_cell << "\"";
+      EXPECT_TRUE(testing::CellShowsCount(upload_bytes[upload], date.tm_mday, hour, count)) << upload;
       const auto day = counted.find(stamp);
       const int echoes = day == counted.end() || !day->second.count(hour) ? 0 : day->second.at(hour);
       EXPECT_EQ(count, std::to_string(echoes)) << stamp << " hour " << hour;
       total += echoes;
       ASSERT_GT(SplitCrLfLines(report_bytes[report]).size(), static_cast<std::size_t>(date.tm_mday)) << report;
-      const std::string report_cell = testing::TableCell(report_bytes[report], date.tm_mday, hour);
-      EXPECT_TRUE(CountShown(report_cell) && CountShown(report_cell) == CountShown(count))
-          << report << " day " << date.tm_mday << " hour " << hour << ": \"" << report_cell << "\" for " << count;
+      EXPECT_TRUE(testing::CellShowsCount(report_bytes[report], date.tm_mday, hour, count)) << report;
     }
   }
   EXPECT_EQ(day_files, Days + 1);
   // The cells' format, as the month's goldens show it (QUARNE_UPDATE_GOLDEN=1 rewrites
   // them when the simulated sky changes).
   for (const auto& files : {report_bytes, upload_bytes})
-    for (const auto& [name, bytes] : files) EXPECT_TRUE(testing::TextMatchesGolden("soak", "virtual_month-" + name, bytes));
+    for (const auto& [name, bytes] : files)
+      EXPECT_TRUE(testing::TextMatchesGolden("soak", "virtual_month-" + name, bytes));
   EXPECT_EQ(messages_checked, ClosedHours);
   int published_echoes = 0;
   for (const std::string& message : hour_messages) published_echoes += NumberOf(message, "count");

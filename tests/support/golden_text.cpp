@@ -63,4 +63,11 @@ std::optional<int> CountShown(std::string_view text) {
   return std::stoi(std::string(digits));
 }
 
+::testing::AssertionResult CellShowsCount(const std::string& table, int day, int hour, const std::string& count) {
+  const std::string cell = TableCell(table, day, hour);
+  if (CountShown(cell) && CountShown(cell) == CountShown(count)) return ::testing::AssertionSuccess();
+  return ::testing::AssertionFailure() << "day " << day << " hour " << hour << ": the cell \"" << cell
+                                       << "\" for the count \"" << count << "\"";
+}
+
 }  // namespace quarne::testing

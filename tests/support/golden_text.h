@@ -27,4 +27,7 @@ std::string TableCell(const std::string& table, int day, int hour);
 // aside; none for an unknown hour ("???", "?") or anything but digits.
 std::optional<int> CountShown(std::string_view text);
 
+// The cell of `day` and `hour` shows the whole number a day file's `count` holds.
+::testing::AssertionResult CellShowsCount(const std::string& table, int day, int hour, const std::string& count);
+
 }  // namespace quarne::testing
