@@ -30,7 +30,7 @@ TEST_F(ConfigFile, SevenLinesRoundTrip) {
   state.SamplingCount = 128;
   state.Threshold = 12;
   state.RawRecording = true;
-  state.BurstSetting = -3;
+  state.BurstLine = -3;
   state.ClockPollBlocks = 4;
   state.Language = "FR";
   WriteConfig(state);
@@ -42,7 +42,7 @@ TEST_F(ConfigFile, SevenLinesRoundTrip) {
   EXPECT_EQ(state.SamplingCount, 128.0);
   EXPECT_EQ(state.Threshold, 12);
   EXPECT_EQ(raw_line, "RAW");
-  EXPECT_EQ(state.BurstSetting, -3);
+  EXPECT_EQ(state.BurstLine, -3);
   EXPECT_EQ(state.ClockPollBlocks, 4);
   EXPECT_EQ(state.Language, "FR");
 
@@ -78,7 +78,7 @@ TEST_F(ConfigFile, ShortFormsReadAsTheFirstUseState) {
     EXPECT_EQ(state.Threshold, 0);
     EXPECT_EQ(raw_line, "");
     EXPECT_FALSE(RawLineMeansRecording(raw_line));
-    EXPECT_EQ(state.BurstSetting, 0);
+    EXPECT_EQ(state.BurstLine, 0);
     EXPECT_EQ(state.ClockPollBlocks, 0);
     EXPECT_EQ(state.Language, "") << "line 7 read past the end";
   }
@@ -116,7 +116,7 @@ TEST_F(ConfigFile, NumberFieldsTakeOneTokenAndSkipTheRestOfTheLine) {
   EXPECT_EQ(state.PortName, "COM3 x");
   EXPECT_EQ(state.SamplingCount, 250.0);
   EXPECT_EQ(state.Threshold, 7);
-  EXPECT_EQ(state.BurstSetting, 2);
+  EXPECT_EQ(state.BurstLine, 2);
   EXPECT_EQ(state.ClockPollBlocks, -1);
   EXPECT_EQ(state.Language, "GB");
 
@@ -129,7 +129,7 @@ TEST_F(ConfigFile, BlankLineTwoShiftsEveryLaterNumber) {
   EXPECT_EQ(state.SamplingCount, 300.0);
   EXPECT_EQ(state.Threshold, 12);
   EXPECT_EQ(raw_line, "RAW");
-  EXPECT_EQ(state.BurstSetting, 1);
+  EXPECT_EQ(state.BurstLine, 1);
   EXPECT_EQ(state.ClockPollBlocks, 2);
   EXPECT_EQ(state.Language, "FR");
 }
@@ -150,7 +150,7 @@ TEST_F(ConfigFile, LinesEndedByLineFeedAloneReadTheSame) {
   EXPECT_EQ(state.SamplingCount, 128.0);
   EXPECT_EQ(state.Threshold, 12);
   EXPECT_EQ(raw_line, "raw");
-  EXPECT_EQ(state.BurstSetting, 1);
+  EXPECT_EQ(state.BurstLine, 1);
   EXPECT_EQ(state.ClockPollBlocks, 3);
   EXPECT_EQ(state.Language, "FR");
 }
