@@ -84,7 +84,7 @@ void BM_ChangeOfHourFileWork(benchmark::State& bench) {
   StartHour(state);
   for (auto _ : bench) {
     state.EchoCount = 42;
-    UpdateDayFile(state);
+    WriteCountToDayFile(state);
     BuildMonthlyReport();
     StartHour(state);
     state.EchoCount = 0;

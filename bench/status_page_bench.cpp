@@ -34,7 +34,7 @@ StationState RunningStation() {
   StationState state;
   state.PortName = "COM1";
   state.DayStamp = "22122026";
-  state.HourCountFile = "22122026.sta";
+  state.DayFile = "22122026.sta";
   state.MonthlyReport = "RMOB1226.txt";
   state.CurrentHour = 18;
   state.EchoCount = 37;

@@ -24,7 +24,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     fuzz::Check(again.SamplingCount == std::round(state.SamplingCount));
     fuzz::Check(again.Threshold == state.Threshold);
     fuzz::Check(RawLineMeansRecording(raw_again) == state.RawRecording);
-    fuzz::Check(again.BurstSetting == state.BurstSetting);
+    fuzz::Check(again.BurstLine == state.BurstLine);
     fuzz::Check(again.ClockPollBlocks == state.ClockPollBlocks);
     fuzz::Check(again.Language == state.Language);
   });

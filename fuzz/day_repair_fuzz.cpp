@@ -1,4 +1,4 @@
-// The day file as UpdateDayFile repairs it: the first two bytes pick the hour and
+// The day file as WriteCountToDayFile repairs it: the first two bytes pick the hour and
 // the count, the rest is the file. The result is always 24 lines with the hour's
 // count in place, and repairing it again changes nothing.
 
@@ -16,7 +16,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const int count = data[1] * 40;  // 0 to 10200: past the four characters a count keeps
   const std::string_view file = fuzz::BytesOf(data + 2, size - 2);
   fuzz::RunReader({}, [&] {
-    const std::string repaired = UpdatedDayFile(file, "05012003.sta", hour, count);
+    const std::string repaired = DayFileWithCount(file, "05012003.sta", hour, count);
     std::size_t lines = 0, start = 0;
     for (std::size_t end; (end = repaired.find("\r\n", start)) != std::string::npos; start = end + 2, ++lines) {
       const std::string_view line = std::string_view(repaired).substr(start, end - start);
@@ -24,7 +24,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       if (static_cast<int>(lines) == hour) fuzz::Check(line == DecimalText(hour) + ";" + DecimalText(count));
     }
     fuzz::Check(lines == HoursPerDay && start == repaired.size());
-    fuzz::Check(UpdatedDayFile(repaired, "05012003.sta", hour, count) == repaired);
+    fuzz::Check(DayFileWithCount(repaired, "05012003.sta", hour, count) == repaired);
     const DayCounts counts = DayCountsFrom(repaired, "05012003.sta");
     if (count <= 9999) fuzz::Check(counts.hours[static_cast<std::size_t>(hour)].count == count);
   });

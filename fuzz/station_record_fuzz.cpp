@@ -8,7 +8,7 @@
 #include <string>
 #include <string_view>
 
-#include "files/network_report.h"
+#include "files/network_report_file.h"
 #include "files/station_record_file.h"
 #include "fuzz_support.h"
 

@@ -1,9 +1,10 @@
 #pragma once
 // The options of a port source (`sim:`, `audio:`, `wav:`, `sdr:`, `iq:`): comma-separated
-// pieces, each `key=value` with a key the kind knows and a value that is not empty. Every
-// refusal names the piece and lists the kind's keys, so one line says what to write.
-// Each kind's keys are listed here once: its parser accepts them, its refusals list them,
-// and --help and the manual page's test read them from the table of port sources.
+// pieces, each `key=value` with a key the kind knows and a value that is not empty, or a
+// flag the kind knows alone. Every refusal names the piece and lists the kind's keys, so
+// one line says what to write. Each kind's keys are listed here once: its parser accepts
+// them, its refusals list them, and --help lists them through the table of port sources
+// (boxes/serial_backends.h), which the manual page's test compares with the page.
 
 #include <cstdint>
 #include <optional>

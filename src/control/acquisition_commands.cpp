@@ -3,6 +3,7 @@
 #include "files/config_file.h"
 #include "control/echo_logging.h"
 #include "control/hour_change.h"
+#include "control/pause.h"
 #include "files/raw_recording.h"
 #include "machine/delay.h"
 #include "machine/graphics.h"

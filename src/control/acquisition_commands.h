@@ -17,7 +17,5 @@ void ThresholdUp(StationState& state);
 void ThresholdDown(StationState& state);
 // The RAW box: recording switched on or off, the indicator and the configuration with it.
 void SwitchRawRecording(StationState& state);
-// Until Start or a key (acquisition resumes: nothing), or Com or Quit.
-std::optional<AcquisitionOutcome> Pause(StationState& state);
 
 }  // namespace quarne

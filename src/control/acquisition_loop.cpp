@@ -6,7 +6,7 @@
 #include "control/echo_outputs.h"
 #include "control/event_counting.h"
 #include "control/hour_change.h"
-#include "control/network_reports.h"
+#include "control/network_report_output.h"
 #include "control/station_events.h"
 #include "control/sample_acquisition.h"
 #include "control/unattended.h"
@@ -55,7 +55,7 @@ void StartTrace(StationState& state) {
   state.SampleIndex = 0;
   state.PreviousIndex = 0;
   state.PreviousValue = ReferenceLevel;
-  if (state.BurstSetting > 0) {
+  if (DrawsReferenceBurst(state.BurstLine)) {
     ReferenceBurst(state);
     state.SampleIndex = 0;
     state.PreviousIndex = 0;

@@ -60,7 +60,7 @@ int RetryWaitMinutes(int failures) {
 }
 
 LifecycleStep RetryCalibrationLater(StationState& state, bool recalibration) {
-  if (recalibration) WriteHourCount(state);
+  if (recalibration) WriteHourAndReports(state);
   const int minutes = RetryWaitMinutes(++failures_in_a_row);
   // The wait runs from the line that announces it.
   const std::uint64_t retry_at_us = MinutesFromNow(minutes);

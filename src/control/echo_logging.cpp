@@ -144,7 +144,7 @@ void StartEchoLogHour(const StationState& state) {
   EchoLogState& log = Log();
   log.running.clear();
   if (!log.on || log.today.day_stamp == state.DayStamp.view()) return;
-  Keep(log, state.DayStamp.view(), ResumeEchoLog(state.DayStamp.view(), ReadDayCounts(state.HourCountFile.view())));
+  Keep(log, state.DayStamp.view(), ResumeEchoLog(state.DayStamp.view(), ReadDayCounts(state.DayFile.view())));
 }
 
 void LogEcho(const StationState& state) {

@@ -27,7 +27,7 @@ void LogEcho(const StationState& state);
 // its record with when it began, how long it lasted and what it was.
 void LogEventEcho(const StationState& state, const BlockResult& result, const BlockEcho& echo);
 // The logs held back written first, then the day's with the running hour's echoes;
-// goes before UpdateDayFile.
+// goes before WriteCountToDayFile.
 void WriteEchoLog(const StationState& state);
 // At exit: the logs held back, and the day's, with the running hour's echoes when the
 // day file is written (ExitWritesDayFile); what still cannot be written is said lost.

@@ -2,7 +2,7 @@
 
 #include "control/echo_logging.h"
 #include "control/echo_outputs.h"
-#include "control/network_reports.h"
+#include "control/network_report_output.h"
 #include "control/snapshot_publication.h"
 #include "files/clock_change.h"
 #include "files/day_file.h"
@@ -36,20 +36,22 @@ void StartDayFilesOfTheClock(StationState& state) {
   const ClockZone counting_in = CurrentClockZone();
   const ClockZone running_day_in = RecordedClockZone();
   if (counting_in == running_day_in) {
-    StartDayFiles(state);
+    ResumeOrStartDayFiles(state);
     return;
   }
   SetAsideRunningDay(state, running_day_in);
-  StartNewDayFiles(state);
+  StartFreshDayFiles(state);
   RecordClockZone(counting_in);
 }
 
 }  // namespace
 
-void RedrawHourChart(StationState& state) {
-  const DayCounts counts = ReadDayCounts(state.HourCountFile);
+void ShowDayCounts(StationState& state, const DayCounts& counts) {
   DrawHourChart(state, counts);
   NoteDayCounts(counts);
+}
+
+void ResumeHourCount(StationState& state, const DayCounts& counts) {
   const bool hour_of_the_day = state.CurrentHour >= 0 && state.CurrentHour < HoursPerDay;
   const int count = hour_of_the_day ? counts.hours[static_cast<std::size_t>(state.CurrentHour)].count : 0;
   state.EchoCount = static_cast<std::int16_t>(count);
@@ -65,12 +67,14 @@ void StartHour(StationState& state) {
   RawHourStart(state, hour);
   state.CurrentHour = static_cast<std::int16_t>(hour);
   state.ClockHour = state.CurrentHour;  // the latest clock read, whoever made it
-  RedrawHourChart(state);
+  const DayCounts counts = ReadDayCounts(state.DayFile);
+  ShowDayCounts(state, counts);
+  ResumeHourCount(state, counts);
   StartEchoLogHour(state);
   BringScreenUpToDate(state);
 }
 
-void WriteHourCount(StationState& state) { HandHourWrittenToOutputs(state, {.hour_ended = false}); }
+void WriteHourAndReports(StationState& state) { HandHourWrittenToOutputs(state, {.hour_ended = false}); }
 
 void CloseHour(StationState& state) { HandHourWrittenToOutputs(state, {.hour_ended = true}); }
 
@@ -78,8 +82,10 @@ void ResetDayFile(StationState& state) {
   BackUpAndClearDayFile(state);
   ClearBarArea();
   state.EchoCount = 0;
-  UpdateDayFile(state);
-  RedrawHourChart(state);
+  WriteCountToDayFile(state);
+  const DayCounts counts = ReadDayCounts(state.DayFile);
+  ShowDayCounts(state, counts);
+  ResumeHourCount(state, counts);
 }
 
 }  // namespace quarne

@@ -1,6 +1,7 @@
 #pragma once
 // The start of an hour and of a fresh day, as the files and the screen follow them.
 
+#include "station/day_counts.h"
 #include "station/station_state.h"
 
 namespace quarne {
@@ -12,12 +13,14 @@ namespace quarne {
 void StartHour(StationState& state);
 // The hour's count so far into the day file, and every report it changes rebuilt
 // (control/echo_outputs.h: each output writes what it keeps of the hour).
-void WriteHourCount(StationState& state);
+void WriteHourAndReports(StationState& state);
 // The same at the change of hour, the hour being over: the service log notes it too.
 void CloseHour(StationState& state);
 // The Reset command's day-file work: backup, a fresh file, CurrentHour;0, the chart.
 void ResetDayFile(StationState& state);
-// The chart drawn from the day file; EchoCount becomes the count of CurrentHour.
-void RedrawHourChart(StationState& state);
+// The chart of the day's counts, and the status page told them.
+void ShowDayCounts(StationState& state, const DayCounts& counts);
+// EchoCount becomes the day's count of CurrentHour (0 for an hour outside the day).
+void ResumeHourCount(StationState& state, const DayCounts& counts);
 
 }  // namespace quarne

@@ -4,7 +4,7 @@
 #include <string>
 
 #include "control/echo_outputs.h"
-#include "control/network_reports.h"
+#include "control/network_report_output.h"
 #include "files/day_file.h"
 #include "files/monthly_report.h"
 #include "machine/trace.h"
@@ -13,7 +13,9 @@ namespace quarne {
 
 namespace {
 
-constexpr std::int16_t EchoBurstSetting = 2;  // the reference burst at the next start, the hour written at exit
+// What a counted echo sets the burst line to: the reference burst at the next start,
+// and the hour written even at a quit by key.
+constexpr std::int16_t BurstLineAfterEcho = 2;
 
 void TraceCountedEcho(const StationState& state) {
   std::string line = "echo ";
@@ -42,10 +44,10 @@ class HourCountOutput final : public EchoOutput {
       ++state.EchoCount;
       if (TraceOpen()) TraceCountedEcho(state);
     }
-    if (result.HasEcho()) state.BurstSetting = EchoBurstSetting;
+    if (result.HasEcho()) state.BurstLine = BurstLineAfterEcho;
   }
   void OnHourWritten(StationState& state, HourWritten) override {
-    UpdateDayFile(state);
+    WriteCountToDayFile(state);
     BuildMonthlyReportsAfterWriting(state);
     RebuildNetworkReports(state);
   }

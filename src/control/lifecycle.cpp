@@ -9,7 +9,7 @@
 #include "control/calibration_run.h"
 #include "control/echo_logging.h"
 #include "control/hour_change.h"
-#include "control/network_reports.h"
+#include "control/network_report_output.h"
 #include "control/exit_screen.h"
 #include "control/start_answers.h"
 #include "control/station_events.h"
@@ -44,7 +44,7 @@ void ResetRunState(StationState& state) {
   state.RecalibrationWatchBlocks = 0;
   state.LowFluxBlocks = 0;
   state.WatchingFirstCalibration = false;
-  state.BurstSetting = 0;
+  state.BurstLine = 0;
   state.EchoCount = 0;
   state.BlockLength = 255;
   state.SampleIndex = 0;
@@ -113,7 +113,7 @@ LifecycleStep Acquire(StationState& state, AcquisitionEntry entry) {
         return LifecycleStep::RestartFromScratch;
       case AcquisitionOutcome::Com:
         // The hour's count so far is written, so the next run resumes it.
-        WriteHourCount(state);
+        WriteHourAndReports(state);
         return LifecycleStep::RestartForPort;
       case AcquisitionOutcome::Recalibrate:
         NoteActivity(state, StationActivity::Calibrating);

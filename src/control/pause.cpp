@@ -1,6 +1,6 @@
-#include "control/acquisition_commands.h"
-#include "control/station_events.h"
+#include "control/pause.h"
 
+#include "control/station_events.h"
 #include "machine/graphics.h"
 #include "machine/keyboard.h"
 #include "machine/orderly_end.h"

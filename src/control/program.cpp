@@ -11,7 +11,7 @@
 #include "control/echo_logging.h"
 #include "control/event_counting.h"
 #include "control/lifecycle.h"
-#include "control/network_reports.h"
+#include "control/network_report_output.h"
 #include "control/program_options.h"
 #include "control/start_answers.h"
 #include "control/station_events.h"

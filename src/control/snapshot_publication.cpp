@@ -9,7 +9,7 @@
 #include <optional>
 #include <utility>
 
-#include "control/network_reports.h"
+#include "control/network_report_output.h"
 #include "machine/backend.h"
 #include "machine/clock.h"
 #include "machine/graphics.h"
@@ -103,7 +103,7 @@ void FillFigures(const Publication& p, const StationState& state, BlockEndTime n
   s.uptime_s = static_cast<std::int64_t>(Backend().NowMicroseconds() / 1'000'000);
   s.port = state.PortName;
   s.day_stamp = state.DayStamp;
-  s.day_file = state.HourCountFile;
+  s.day_file = state.DayFile;
   s.monthly_report = state.MonthlyReport;
   s.universal_time = CurrentClockZone() == ClockZone::Universal;
   s.current_hour = state.CurrentHour;

@@ -33,7 +33,7 @@ void ReadConfigFrom(std::string_view bytes, StationState& state, ShortText& raw_
   state.SamplingCount = ReadDecimalField(reader);
   state.Threshold = ReadIntegerField(reader);
   raw_line = ReadTextField(reader);
-  state.BurstSetting = ReadIntegerField(reader);
+  state.BurstLine = ReadIntegerField(reader);
   state.ClockPollBlocks = ReadIntegerField(reader);
   if (!LanguageChosen(state)) state.Language = ReadTextField(reader);
 }
@@ -46,7 +46,7 @@ std::string ConfigFileBytes(const StationState& state) {
   AppendLine(file, WholeNumberRightAligned(state.SamplingCount, SamplingCountWidth));
   AppendLine(file, DecimalText(state.Threshold));
   AppendLine(file, state.RawRecording ? RecordingOnLine : RecordingOffLine);
-  AppendLine(file, DecimalText(state.BurstSetting));
+  AppendLine(file, DecimalText(state.BurstLine));
   AppendLine(file, DecimalText(state.ClockPollBlocks));
   AppendLine(file, state.Language);
   return file;

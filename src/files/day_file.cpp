@@ -36,7 +36,7 @@ ShortText Joined(std::string_view a, std::string_view b, std::string_view c = {}
 
 ShortText ReadLastDay() { return LastDayFrom(LoadFile(LastDayFileName)); }
 
-// The 24 lines as UpdateDayFile keeps them: lines past the end, and empty ones,
+// The 24 lines as WriteCountToDayFile keeps them: lines past the end, and empty ones,
 // become "k;?"; lines after the 24th are left out.
 std::array<ShortText, HoursPerDay> KeptDayLines(std::string_view day_file, std::string_view name) {
   std::array<ShortText, HoursPerDay> lines;
@@ -59,7 +59,7 @@ std::string LineByLineCopy(std::string_view file, std::string_view name) {
 }
 
 bool EndSkipsDayFileUpdate(const StationState& state) {
-  return IsQuitCode(state.KeyCode) && state.BurstSetting <= 1;
+  return IsQuitCode(state.KeyCode) && !WritesHourAtQuit(state.BurstLine);
 }
 
 }  // namespace
@@ -80,24 +80,24 @@ void BuildDateTexts(StationState& state, const DosDate& date) {
   state.MonthText = TwoDigitText(date.month);
   state.YearText = DecimalText(date.year);
   state.DayStamp = Joined(state.DayText, state.MonthText, state.YearText);
-  state.HourCountFile = DayFileNameOf(state.DayStamp.view());
+  state.DayFile = DayFileNameOf(state.DayStamp.view());
   state.BackupFile = Joined(state.DayStamp, BackupFileSuffix);
   state.ShortYearText = TwoDigitText(ShortYear(date.year));
   state.DayPrefix = Joined(state.DayText, state.MonthText, state.ShortYearText);
   state.MonthlyReport = MonthlyReportName(state.MonthText, state.YearText);
 }
 
-void StartDayFiles(StationState& state) {
+void ResumeOrStartDayFiles(StationState& state) {
   if (ReadLastDay() != state.DayStamp) {
-    StartNewDayFiles(state);
+    StartFreshDayFiles(state);
   } else {
     RawHourEnd(state);
   }
 }
 
-void StartNewDayFiles(StationState& state) {
+void StartFreshDayFiles(StationState& state) {
   RawHourEnd(state);
-  ReplaceFile(state.HourCountFile, FreshDayFileContent());
+  ReplaceFile(state.DayFile, FreshDayFileContent());
   ReplaceFile(LastDayFileName, state.DayStamp.str() + std::string(LineEnd));
 }
 
@@ -152,12 +152,12 @@ int CountOfText(std::string_view count_text) {
   return count;
 }
 
-void UpdateDayFile(const StationState& state) {
-  const std::string day_file = LoadFile(state.HourCountFile);
-  ReplaceFile(state.HourCountFile, UpdatedDayFile(day_file, state.HourCountFile, state.CurrentHour, state.EchoCount));
+void WriteCountToDayFile(const StationState& state) {
+  const std::string day_file = LoadFile(state.DayFile);
+  ReplaceFile(state.DayFile, DayFileWithCount(day_file, state.DayFile, state.CurrentHour, state.EchoCount));
 }
 
-std::string UpdatedDayFile(std::string_view day_file, std::string_view file_name, int hour, int count) {
+std::string DayFileWithCount(std::string_view day_file, std::string_view file_name, int hour, int count) {
   const auto lines = KeptDayLines(day_file, file_name);
   std::string file;
   for (int line = 0; line < HoursPerDay; ++line) {
@@ -168,8 +168,8 @@ std::string UpdatedDayFile(std::string_view day_file, std::string_view file_name
 }
 
 void BackUpAndClearDayFile(const StationState& state) {
-  ReplaceFile(state.BackupFile, LineByLineCopy(LoadFile(state.HourCountFile), state.HourCountFile));
-  ReplaceFile(state.HourCountFile, FreshDayFileContent());
+  ReplaceFile(state.BackupFile, LineByLineCopy(LoadFile(state.DayFile), state.DayFile));
+  ReplaceFile(state.DayFile, FreshDayFileContent());
 }
 
 bool ExitWritesDayFile(const StationState& state, bool always_write) {
@@ -177,7 +177,7 @@ bool ExitWritesDayFile(const StationState& state, bool always_write) {
 }
 
 void ExitDayFileUpdate(const StationState& state, bool always_write) {
-  if (ExitWritesDayFile(state, always_write)) UpdateDayFile(state);
+  if (ExitWritesDayFile(state, always_write)) WriteCountToDayFile(state);
   BuildMonthlyReportsAfterWriting(state);
 }
 

@@ -1,7 +1,7 @@
 #pragma once
 // The day files (one per day, 24 hour lines) and "sauve": their format in one place.
 // Every output reads a day file through DayCountsFrom, so a damaged one reads alike
-// everywhere; only UpdatedDayFile, at the hour counted, repairs it.
+// everywhere; only DayFileWithCount, at the hour counted, repairs it.
 
 #include <optional>
 #include <string>
@@ -26,22 +26,22 @@ std::string DayFileName(int day, int month, int year);
 ShortText LastDayFrom(std::string_view bytes);
 // The day file and "sauve" started anew when "sauve" names another day; the raw
 // files of the hour before closed.
-void StartDayFiles(StationState& state);
+void ResumeOrStartDayFiles(StationState& state);
 // The day file started afresh and "sauve" naming it, whatever "sauve" named; the raw
 // files of the hour before closed.
-void StartNewDayFiles(StationState& state);
+void StartFreshDayFiles(StationState& state);
 // The line of CurrentHour gets EchoCount; a short file is repaired, extra lines dropped.
-void UpdateDayFile(const StationState& state);
-// What UpdateDayFile writes over the day file `file_name` holding `day_file`.
-std::string UpdatedDayFile(std::string_view day_file, std::string_view file_name, int hour, int count);
+void WriteCountToDayFile(const StationState& state);
+// What WriteCountToDayFile writes over the day file `file_name` holding `day_file`.
+std::string DayFileWithCount(std::string_view day_file, std::string_view file_name, int hour, int count);
 // The Reset command's backup of the day file, and the day file started afresh.
 void BackUpAndClearDayFile(const StationState& state);
-// At exit: UpdateDayFile unless the end came by 27, 45 or 16 with BurstSetting <= 1
+// At exit: WriteCountToDayFile unless the end came by 27, 45 or 16 with BurstLine <= 1
 // (`always_write` overrides that, for an end asked from outside), then the monthly report.
 void ExitDayFileUpdate(const StationState& state, bool always_write);
 // Whether ExitDayFileUpdate writes the day file, for the files written with it.
 bool ExitWritesDayFile(const StationState& state, bool always_write);
-// The date texts and file names for `date` (DayStamp, DayPrefix, HourCountFile, ...).
+// The date texts and file names for `date` (DayStamp, DayPrefix, DayFile, ...).
 void BuildDateTexts(StationState& state, const DosDate& date);
 
 // A number below 10 with a "0" in front.

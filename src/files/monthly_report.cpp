@@ -4,7 +4,7 @@
 #include <string>
 
 #include "files/day_file.h"
-#include "files/hour_table.h"
+#include "files/month_table.h"
 #include "files/number_text.h"
 #include "files/safe_file_write.h"
 #include "files/text_file_reader.h"
@@ -43,7 +43,7 @@ void AppendDayRow(std::string& report, int day, int month, int year) {
 void BuildReportOf(int month, int year) {
   const std::string month_text = TwoDigitText(month);
   const std::string year_text = DecimalText(year);
-  std::string report = HourTableHeading(month);
+  std::string report = MonthTableHeading(month);
   for (int day = 1; day <= DaysInReport; ++day) AppendDayRow(report, day, month, year);
   ReplaceFile(MonthlyReportName(month_text, year_text), report);
 }

@@ -1,7 +1,7 @@
 #pragma once
-// The one program-wide record of the station's run-time values. Every operation
-// of the station reads and writes its fields; apart from the saved screen images
-// there is no other state.
+// The run-time values the station's steps hand one another, grouped by concern. Not
+// all of a run's state: the echo outputs, the echo log, the upload, the status page's
+// snapshot and the screen's saved images each keep their own in their modules.
 
 #include <array>
 #include <cstdint>
@@ -17,6 +17,10 @@ constexpr std::int16_t SampleBlockCapacity = 255;
 // The fixed file names; the others are built from the date.
 constexpr const char* ConfigFileName = "QNC.CFG";
 constexpr const char* LastDayFileName = "sauve";
+
+// The two meanings of the configuration's burst line.
+constexpr bool DrawsReferenceBurst(std::int16_t burst_line) { return burst_line > 0; }
+constexpr bool WritesHourAtQuit(std::int16_t burst_line) { return burst_line > 1; }
 
 struct PointerStateRecord {
   std::int16_t x = 0;
@@ -35,7 +39,9 @@ struct StationState {
   double SamplingCount = 0.0;
   std::int16_t Threshold = 0;
   bool RawRecording = false;
-  std::int16_t BurstSetting = 0;
+  // Line 5 of QNC.CFG: above 0, a reference burst opens the trace at each acquisition
+  // entry; above 1, the hour is written even at a quit by key. A counted echo makes it 2.
+  std::int16_t BurstLine = 0;
   std::int16_t ClockPollBlocks = 0;
 
   // Sampling and trace
@@ -84,7 +90,7 @@ struct StationState {
   ShortText DayStamp;       // DDMMYYYY
   ShortText DayPrefix;      // DDMMYY
   ShortText DateBanner;
-  ShortText HourCountFile;  // DayStamp + ".sta"
+  ShortText DayFile;  // DayStamp + ".sta"
   ShortText BackupFile;     // DayStamp + ".$$$"
   ShortText MonthlyReport;  // "RMOB" + MM + YY + ".txt"
 

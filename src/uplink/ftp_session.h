@@ -9,7 +9,7 @@
 
 #include "station/station_record.h"
 #include "uplink/finish_deadline.h"
-#include "uplink/report_upload.h"
+#include "uplink/report_uploader.h"
 
 namespace quarne {
 

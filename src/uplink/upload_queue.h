@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "uplink/report_upload.h"
+#include "uplink/report_uploader.h"
 
 namespace quarne {
 

@@ -148,11 +148,11 @@ TEST_P(EchoThresholdTest, AnEchoNeedsADispersionAboveTheThreshold) {
   FillBlock({{254, 100}, {1, 100 + 2 * GetParam().dispersion}});
   state.Threshold = static_cast<std::int16_t>(GetParam().threshold);
   state.EchoCount = 6;
-  state.BurstSetting = 1;
+  state.BurstLine = 1;
   AnalyseBlock(state);
   ASSERT_EQ(state.Dispersion, GetParam().dispersion);
   EXPECT_EQ(state.EchoCount, GetParam().echo ? 7 : 6);
-  EXPECT_EQ(state.BurstSetting, GetParam().echo ? 2 : 1) << "an echo asks for the burst and the hour's write";
+  EXPECT_EQ(state.BurstLine, GetParam().echo ? 2 : 1) << "an echo asks for the burst and the hour's write";
 }
 
 INSTANTIATE_TEST_SUITE_P(Thresholds, EchoThresholdTest,

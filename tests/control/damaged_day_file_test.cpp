@@ -18,7 +18,7 @@
 #include "files/files_test_support.h"
 #include "files/month_counts_file.h"
 #include "files/monthly_report.h"
-#include "files/network_report.h"
+#include "files/network_report_file.h"
 #include "status_page/status_json.h"
 
 namespace quarne {

@@ -359,7 +359,7 @@ TEST_F(EchoLogInProcess, LinesAFullDiskHeldBackAreWrittenOnceThereIsRoomEvenAfte
   StartHour(state);
   CountEchoes(2);
   full_disk::full = false;
-  WriteHourCount(state);
+  WriteHourAndReports(state);
   const std::string said = ::testing::internal::GetCapturedStderr();
   EXPECT_NE(said.find("echo log not written: 05012003.csv"), std::string::npos) << said;
   EXPECT_EQ(LogLines("05012003"), 3u) << "the lines of yesterday's last hour, at the first chance";
@@ -371,12 +371,12 @@ TEST_F(EchoLogInProcess, LinesAFullDiskHeldBackAreWrittenOnceThereIsRoomEvenAfte
 TEST_F(EchoLogInProcess, AnExitThatLeavesTheDayFileWritesTheLinesOfTheHoursItCounted) {
   CountEchoes(2);
   full_disk::full = true;
-  WriteHourCount(state);
+  WriteHourAndReports(state);
   full_disk::full = false;
   ASSERT_EQ(LogLines(), 0u);
   CountEchoes(1);
   state.KeyCode = KeyEsc;
-  state.BurstSetting = 0;
+  state.BurstLine = 0;
   ASSERT_FALSE(ExitWritesDayFile(state, false));
   WriteEchoLogAtExit(state, false);
   EXPECT_EQ(LogLines(), 2u) << "the hour written, not the one the exit leaves";
@@ -410,7 +410,7 @@ TEST_F(EchoLogInProcess, DaysHeldBackAreBoundedAndWhatIsDroppedIsSaid) {
 TEST_F(EchoLogInProcess, AtTheEndLinesThatStillCannotBeWrittenAreSaidLost) {
   CountEchoes(4);
   full_disk::full = true;
-  WriteHourCount(state);
+  WriteHourAndReports(state);
   ::testing::internal::CaptureStderr();
   WriteEchoLogAtExit(state, true);
   const std::string said = ::testing::internal::GetCapturedStderr();
@@ -425,7 +425,7 @@ TEST_F(EchoLogInProcess, EchoesNotWrittenGoAtTheHourStartAsTheirCountDoes) {
   StartHour(state);
   ASSERT_EQ(state.EchoCount, 0);
   CountEchoes(2);
-  WriteHourCount(state);
+  WriteHourAndReports(state);
   EXPECT_EQ(LogLines(), 2u);
   EXPECT_EQ(HourCountOf(Read("05012003.sta"), 10), "2");
 }
@@ -443,11 +443,11 @@ TEST_F(EchoLogInProcess, AtExitTheLogIsWrittenExactlyWhenTheDayFileIs) {
     StartHour(state);
     CountEchoes(1);
     state.KeyCode = c.key;
-    state.BurstSetting = c.burst;
+    state.BurstLine = c.burst;
     const std::size_t before = LogLines();
     WriteEchoLogAtExit(state, c.always_write);
     const bool day_file_written = ExitWritesDayFile(state, c.always_write);
-    if (day_file_written) UpdateDayFile(state);
+    if (day_file_written) WriteCountToDayFile(state);
     EXPECT_EQ(LogLines(), before + (day_file_written ? 1 : 0));
     EXPECT_EQ(static_cast<int>(LogLines()), CountedInDayFile(Read("05012003.sta")));
   }
@@ -458,7 +458,7 @@ TEST_F(EchoLogInProcess, OffNothingIsKeptOrWritten) {
   std::filesystem::remove(folder / "05012003.csv");
   StartHour(state);
   CountEchoes(4);
-  WriteHourCount(state);
+  WriteHourAndReports(state);
   EXPECT_FALSE(Exists("05012003.csv"));
   EXPECT_FALSE(EchoLogOn());
 }

@@ -15,7 +15,7 @@ constexpr const char* Morning = "2003-01-05T10:30:00";
 struct EndCase {
   std::string name;
   std::string end;          // script events from 3 s
-  bool echoes;              // every block an echo (an echo sets BurstSetting to 2)
+  bool echoes;              // every block an echo (an echo sets BurstLine to 2)
   std::string burst;        // configuration line 5
   bool hour_written;
 };

@@ -41,7 +41,7 @@ TEST_F(DayFile, FirstStartOfADayCreatesTheFileAndSauve) {
       << "no file for the days in between, no raw files while recording is off";
   EXPECT_EQ(state.DayStamp, "05012003");
   EXPECT_EQ(state.DayPrefix, "050103");
-  EXPECT_EQ(state.HourCountFile, "05012003.sta");
+  EXPECT_EQ(state.DayFile, "05012003.sta");
   EXPECT_EQ(state.BackupFile, "05012003.$$$");
   EXPECT_EQ(state.RawFile, "05010310.RAW");
   EXPECT_EQ(state.EchoIndexFile, "05010310.NDX");
@@ -81,20 +81,20 @@ TEST_F(DayFile, UpdateWritesTheCurrentHourInItsPlace) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.hour);
     Write("05012003.sta", DayFileBytes({{5, "8"}}));
-    state.HourCountFile = "05012003.sta";
+    state.DayFile = "05012003.sta";
     state.CurrentHour = static_cast<std::int16_t>(c.hour);
     state.EchoCount = static_cast<std::int16_t>(c.count);
-    UpdateDayFile(state);
+    WriteCountToDayFile(state);
     EXPECT_EQ(Read("05012003.sta"), DayFileBytes({{5, "8"}, {c.hour, std::to_string(c.count)}}));
   }
   Write("05012003.sta", FreshDay);
   state.CurrentHour = 0;
   state.EchoCount = 4;
-  UpdateDayFile(state);
+  WriteCountToDayFile(state);
   EXPECT_EQ(Read("05012003.sta").substr(0, 10), "0;4\r\n1;?\r\n");
   state.CurrentHour = 23;
   state.EchoCount = 31;
-  UpdateDayFile(state);
+  WriteCountToDayFile(state);
   const std::string day = Read("05012003.sta");
   EXPECT_EQ(day.substr(day.size() - 13), "22;?\r\n23;31\r\n");
 }
@@ -123,10 +123,10 @@ TEST_F(DayFile, UpdateRepairsShortFilesAndDropsExtraLines) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
     Write("05012003.sta", c.bytes);
-    state.HourCountFile = "05012003.sta";
+    state.DayFile = "05012003.sta";
     state.CurrentHour = static_cast<std::int16_t>(c.hour);
     state.EchoCount = 3;
-    UpdateDayFile(state);
+    WriteCountToDayFile(state);
     std::vector<std::string> expected = DayLines({{c.hour, "3"}});
     if (c.bytes.find("2;6") != std::string::npos) expected[2] = "2;6";
     if (std::string(c.what).find("odd") != std::string::npos) expected[8] = "odd line kept";
@@ -165,7 +165,7 @@ TEST_F(DayFile, MidnightWritesHour23IntoThePreviousDaysFile) {
 
   // The change of hour as the acquisition loop makes it.
   StartMachine(LocalTime(2003, 1, 6, 0, 0, 5));
-  UpdateDayFile(state);
+  WriteCountToDayFile(state);
   BuildMonthlyReport();
   StartHour(state);
   state.EchoCount = 0;
@@ -188,7 +188,7 @@ TEST_F(DayFile, MidnightAtTheEndOfAMonthBuildsTheNewMonthsReport) {
   StartHour(state);
   state.EchoCount = 2;
   StartMachine(LocalTime(2003, 2, 1, 0, 0, 1));
-  UpdateDayFile(state);
+  WriteCountToDayFile(state);
   BuildMonthlyReport();
   StartHour(state);
   EXPECT_EQ(Read("31012003.sta"), DayFileBytes({{23, "2"}}));
@@ -212,7 +212,7 @@ TEST_F(DayFile, DateTextsAndShortYears) {
     BuildDateTexts(state, c.date);
     EXPECT_EQ(state.DayStamp, c.stamp);
     EXPECT_EQ(state.DayPrefix, c.prefix);
-    EXPECT_EQ(state.HourCountFile, std::string(c.stamp) + ".sta");
+    EXPECT_EQ(state.DayFile, std::string(c.stamp) + ".sta");
     EXPECT_EQ(state.BackupFile, std::string(c.stamp) + ".$$$");
     EXPECT_EQ(state.MonthlyReport, c.report);
   }
@@ -244,11 +244,11 @@ TEST_F(DayFile, ExitUpdateSkipsTheDayFileOnlyForQuitKeysWithBurstUpToOne) {
     SCOPED_TRACE(c.burst);
     std::filesystem::remove(folder / "RMOB0103.txt");
     Write("05012003.sta", FreshDay);
-    state.HourCountFile = "05012003.sta";
+    state.DayFile = "05012003.sta";
     state.CurrentHour = 10;
     state.EchoCount = 6;
     state.KeyCode = c.key;
-    state.BurstSetting = c.burst;
+    state.BurstLine = c.burst;
     ExitDayFileUpdate(state, c.always_write);
     EXPECT_EQ(Read("05012003.sta"), c.written ? DayFileBytes({{10, "6"}}) : FreshDay);
     std::string expected_start = " 05|";
@@ -287,8 +287,8 @@ TEST_F(DayFileDeathTest, MissingFilesStopWithError2) {
   StartDay("05012003\r\n");
   EXPECT_EXIT(StartHour(state), ::testing::ExitedWithCode(2), "Runtime error 2: File not found: 05012003.sta")
       << "a day file that vanished while sauve names the day";
-  state.HourCountFile = "05012003.sta";
-  EXPECT_EXIT(UpdateDayFile(state), ::testing::ExitedWithCode(2), "Runtime error 2: File not found: 05012003.sta");
+  state.DayFile = "05012003.sta";
+  EXPECT_EXIT(WriteCountToDayFile(state), ::testing::ExitedWithCode(2), "Runtime error 2: File not found: 05012003.sta");
   EXPECT_EXIT(ResetDayFile(state), ::testing::ExitedWithCode(2), "Runtime error 2: File not found: 05012003.sta");
 }
 

@@ -33,7 +33,7 @@ TEST_F(HourStartInUt, TheDayItsFilesTheBannerAndTheHourAreUniversalTime) {
   SetClockZone(ClockZone::Universal);
   StartHour(state);
   EXPECT_EQ(state.DayStamp, "31012003");
-  EXPECT_EQ(state.HourCountFile, "31012003.sta");
+  EXPECT_EQ(state.DayFile, "31012003.sta");
   EXPECT_EQ(state.RawFile, "31010320.RAW");
   EXPECT_EQ(state.MonthlyReport, "RMOB0103.txt");
   EXPECT_EQ(state.DateBanner, "Friday junuary 31 2003");

@@ -92,7 +92,7 @@ TEST_F(SnapshotPublication, AChangeOfHourBringsTheWrittenHourInAndTheNewOneLive)
   PublishSnapshot(state);
   // The last block of hour 10 counts an echo; the change of hour follows in the same block end.
   state.EchoCount = 9;
-  WriteHourCount(state);
+  WriteHourAndReports(state);
   Delay(30 * 60 * 1000);
   StartHour(state);
   ASSERT_EQ(state.CurrentHour, 11);

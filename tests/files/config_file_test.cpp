@@ -31,7 +31,7 @@ TEST_F(ConfigFile, SevenLinesRoundTrip) {
   state.SamplingCount = 128;
   state.Threshold = 12;
   state.RawRecording = true;
-  state.BurstSetting = -3;
+  state.BurstLine = -3;
   state.ClockPollBlocks = 4;
   state.Language = "FR";
   WriteConfig(state);
@@ -43,7 +43,7 @@ TEST_F(ConfigFile, SevenLinesRoundTrip) {
   EXPECT_EQ(state.SamplingCount, 128.0);
   EXPECT_EQ(state.Threshold, 12);
   EXPECT_EQ(raw_line, "RAW");
-  EXPECT_EQ(state.BurstSetting, -3);
+  EXPECT_EQ(state.BurstLine, -3);
   EXPECT_EQ(state.ClockPollBlocks, 4);
   EXPECT_EQ(state.Language, "FR");
 
@@ -163,7 +163,7 @@ TEST_P(ConfigFileRead, ReadsTheSettingsTheFileHolds) {
   const ReadCase& c = GetParam();
   const ShortText raw_line = ReadFrom(c.bytes, c.language_before);
   const ReadSettings read{state.PortName.str(), state.SamplingCount, state.Threshold, raw_line.str(),
-                      RawLineMeansRecording(raw_line), state.BurstSetting, state.ClockPollBlocks,
+                      RawLineMeansRecording(raw_line), state.BurstLine, state.ClockPollBlocks,
                       state.Language.str()};
   EXPECT_EQ(read, c.read);
 }

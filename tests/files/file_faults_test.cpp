@@ -52,7 +52,7 @@ std::vector<Operation> RewritingOperations() {
       {"WriteConfig", [](StationState& s) { WriteConfig(s); }, "QNC.CFG"},
       {"WriteConfigRequest", [](StationState&) { WriteConfigRequest("*"); }, "QNC.CFG"},
       {"WriteEmptyConfig", [](StationState&) { WriteEmptyConfig(); }, "QNC.CFG", false},
-      {"UpdateDayFile", [](StationState& s) { UpdateDayFile(s); }, "05012003.sta"},
+      {"WriteCountToDayFile", [](StationState& s) { WriteCountToDayFile(s); }, "05012003.sta"},
       {"ResetDayFile", [](StationState& s) { ResetDayFile(s); }, "05012003.$$$"},
       {"BuildMonthlyReport", [](StationState&) { BuildMonthlyReport(); }, "RMOB0103.txt"},
       {"StartHour on a new day", [](StationState& s) { StartHour(s); }, "05012003.sta"},
@@ -80,7 +80,7 @@ class FileFaults : public testing::StationFolder {
   }
   void WriteEarlierFiles() {
     for (const auto& [name, bytes] : EarlierFiles) testing::WriteFile(here_ / name, bytes);
-    state.HourCountFile = "05012003.sta";
+    state.DayFile = "05012003.sta";
     state.BackupFile = "05012003.$$$";
     state.CurrentHour = 10;
     state.EchoCount = 4;
@@ -202,7 +202,7 @@ TEST_F(FileFaults, MissingFolderIsError3) {
 TEST_F(FileFaults, FileThatCannotBeReadIsError100) {
   std::filesystem::remove(folder / "05012003.sta");
   std::filesystem::create_directory(folder / "05012003.sta");
-  EXPECT_EXIT(UpdateDayFile(state), ::testing::ExitedWithCode(100),
+  EXPECT_EXIT(WriteCountToDayFile(state), ::testing::ExitedWithCode(100),
               "Runtime error 100: Disk read error: 05012003.sta");
   std::filesystem::remove(folder / "QNC.CFG");
   std::filesystem::create_directory(folder / "QNC.CFG");

@@ -216,7 +216,7 @@ TEST_F(RawRecording, HourChangeClosesTheOldHourAndStartsTheNewOneEmpty) {
   TakeBlock(50, true);
 
   StartMachine(LocalTime(2003, 1, 5, 11, 0, 2));
-  UpdateDayFile(state);
+  WriteCountToDayFile(state);
   StartHour(state);
   state.EchoCount = 0;
   EXPECT_EQ(state.RawFile, "05010311.RAW");

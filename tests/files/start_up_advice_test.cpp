@@ -38,7 +38,7 @@ TEST_P(StartUpAdviceDeathTest, FollowsTheError) {
           ShortText raw_line;
           ReadConfig(state, raw_line);
         } else {
-          StartDayFiles(state);
+          ResumeOrStartDayFiles(state);
         }
       },
       ::testing::ExitedWithCode(2), expected);

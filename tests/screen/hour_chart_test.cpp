@@ -79,12 +79,12 @@ class HourChart : public ::testing::Test {
   void SetUp() override {
     testing::FreshHeadlessMachine();
     BuildMainScreen();
-    state.HourCountFile = "05012003.sta";
+    state.DayFile = "05012003.sta";
     state.CurrentHour = 10;
   }
   void Draw(const std::string& day_file) {
     testing::WriteFile(folder / "05012003.sta", day_file);
-    DrawHourChart(state, ReadDayCounts(state.HourCountFile));
+    DrawHourChart(state, ReadDayCounts(state.DayFile));
   }
   testing::TempFolder folder{true};
   StationState state;

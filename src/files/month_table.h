@@ -12,7 +12,7 @@ inline constexpr std::string_view MissingCell = "??? ";
 inline constexpr std::string_view CellEnd = "|";
 
 // The heading: the month's lowercase abbreviation, then "| 00h| 01h| ... 23h|".
-inline std::string HourTableHeading(int month) {
+inline std::string MonthTableHeading(int month) {
   constexpr std::string_view MonthAbbreviations[12] = {"jan", "feb", "mar", "apr", "may", "jun",
                                                        "jul", "aug", "sep", "oct", "nov", "dec"};
   constexpr std::string_view HourColumns =

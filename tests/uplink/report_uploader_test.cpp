@@ -3,7 +3,7 @@
 // every limit that must not end a transfer is far longer than the one that should,
 // and the time assertions have margins of seconds.
 
-#include "uplink/report_upload.h"
+#include "uplink/report_uploader.h"
 
 #include <gtest/gtest.h>
 
@@ -17,7 +17,7 @@
 
 #include "support/test_support.h"
 #include "uplink/ftp_test_server.h"
-#include "uplink/upload_reports.h"
+#include "uplink/upload_log_lines.h"
 
 namespace quarne {
 namespace {

@@ -1,4 +1,4 @@
-#include "uplink/report_upload.h"
+#include "uplink/report_uploader.h"
 
 #include <algorithm>
 #include <chrono>
@@ -11,7 +11,7 @@
 #include "uplink/finish_deadline.h"
 #include "uplink/ftp_session.h"
 #include "uplink/upload_queue.h"
-#include "uplink/upload_reports.h"
+#include "uplink/upload_log_lines.h"
 
 namespace quarne {
 

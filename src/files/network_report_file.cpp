@@ -1,11 +1,11 @@
-#include "files/network_report.h"
+#include "files/network_report_file.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
 
 #include "files/day_file.h"
-#include "files/hour_table.h"
+#include "files/month_table.h"
 #include "files/number_text.h"
 #include "files/safe_file_write.h"
 #include "files/station_record_file.h"
@@ -26,7 +26,7 @@ std::string Cell(const std::optional<int>& count) {
 }
 
 void AppendTable(std::string& file, const MonthCounts& counts) {
-  file.append(HourTableHeading(counts.month));
+  file.append(MonthTableHeading(counts.month));
   for (int day = 1; day <= DaysInMonthTable; ++day) {
     file.append(" ").append(TwoDigitText(day)).append(CellEnd);
     const auto& hours = counts.hours[static_cast<std::size_t>(day - 1)];

@@ -1,4 +1,4 @@
-#include "files/network_report.h"
+#include "files/network_report_file.h"
 
 #include <gtest/gtest.h>
 

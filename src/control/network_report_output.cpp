@@ -1,4 +1,4 @@
-#include "control/network_reports.h"
+#include "control/network_report_output.h"
 
 #include <cstdio>
 #include <memory>
@@ -12,12 +12,12 @@
 #include "files/colorgramme_files.h"
 #include "files/month_counts_file.h"
 #include "files/monthly_report.h"
-#include "files/network_report.h"
+#include "files/network_report_file.h"
 #include "files/station_record_file.h"
 #include "machine/clock.h"
 #include "machine/trace.h"
 #include "station/station_settings.h"
-#include "uplink/report_upload.h"
+#include "uplink/report_uploader.h"
 
 namespace quarne {
 

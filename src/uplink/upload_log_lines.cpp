@@ -1,4 +1,4 @@
-#include "uplink/upload_reports.h"
+#include "uplink/upload_log_lines.h"
 
 namespace quarne {
 
