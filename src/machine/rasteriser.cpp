@@ -1,6 +1,7 @@
 #include "machine/rasteriser.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstddef>
 #include <cstring>
 #include <utility>
@@ -204,23 +205,42 @@ WrittenArea DrawGlyph(Bitmap<Format>& bitmap, int x, int y, std::uint8_t code, t
   const long long top = std::max<long long>(y, 0);
   const long long bottom = std::min<long long>(y + size, bitmap.Height()) - 1;
   if (left > right || top > bottom) return std::nullopt;
+  // The font's columns and rows that are inside, at least in part; 0x80 is column 0.
+  const auto first_column = static_cast<int>((left - x) / scale), last_column = static_cast<int>((right - x) / scale);
+  const auto first_row = static_cast<int>((top - y) / scale), last_row = static_cast<int>((bottom - y) / scale);
+  const unsigned inside = (0xFFu >> first_column) & (0xFFu << (7 - last_column));
   const auto& rows = Font8x8[code];
-  long long written_left = right + 1, written_right = -1, written_top = -1, written_bottom = -1;
-  for (long long py = top; py <= bottom; ++py) {
-    const unsigned bits = rows[static_cast<std::size_t>((py - y) / scale)];
+  unsigned painted_columns = 0;
+  int painted_top = -1, painted_bottom = -1;
+  for (int row = first_row; row <= last_row; ++row) {
+    const unsigned bits = rows[static_cast<std::size_t>(row)] & inside;
     if (bits == 0) continue;
-    std::uint8_t* at = bitmap.PixelBytes(static_cast<int>(left), static_cast<int>(py));
-    for (long long px = left; px <= right; ++px, at += Format::Bytes) {
-      if ((bits & (0x80u >> ((px - x) / scale))) == 0) continue;
-      Format::Store(at, colour);
-      written_left = std::min(written_left, px);
-      written_right = std::max(written_right, px);
-      if (written_top < 0) written_top = py;
-      written_bottom = py;
+    painted_columns |= bits;
+    if (painted_top < 0) painted_top = row;
+    painted_bottom = row;
+    const long long row_top = std::max(top, y + static_cast<long long>(row) * scale);
+    const long long row_bottom = std::min(bottom, y + static_cast<long long>(row) * scale + scale - 1);
+    for (long long py = row_top; py <= row_bottom; ++py) {
+      std::uint8_t* at = bitmap.PixelBytes(static_cast<int>(left), static_cast<int>(py));
+      // The font's column of each pixel, stepped rather than divided for.
+      int column = first_column;
+      int within = static_cast<int>((left - x) % scale);
+      for (long long px = left; px <= right; ++px, at += Format::Bytes) {
+        if (bits & (0x80u >> column)) Format::Store(at, colour);
+        if (++within == scale) {
+          within = 0;
+          ++column;
+        }
+      }
     }
   }
-  if (written_top < 0) return std::nullopt;
-  return AreaOf(written_left, written_top, written_right, written_bottom);
+  if (painted_columns == 0) return std::nullopt;
+  const int left_column = std::countl_zero(static_cast<std::uint8_t>(painted_columns));
+  const int right_column = 7 - std::countr_zero(painted_columns);
+  return AreaOf(std::max(left, x + static_cast<long long>(left_column) * scale),
+                std::max(top, y + static_cast<long long>(painted_top) * scale),
+                std::min(right, x + static_cast<long long>(right_column) * scale + scale - 1),
+                std::min(bottom, y + static_cast<long long>(painted_bottom) * scale + scale - 1));
 }
 
 template <typename Format>
