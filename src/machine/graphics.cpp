@@ -210,7 +210,9 @@ std::size_t ImageSize(int x1, int y1, int x2, int y2) {
 void GetImage(int x1, int y1, int x2, int y2, std::span<std::uint8_t> buffer) {
   StationScreen().GetImage(x1, y1, x2, y2, buffer);
 }
-void PutImage(int x, int y, std::span<const std::uint8_t> buffer, PutOp /*op*/) { StationScreen().PutImage(x, y, buffer); }
+void PutImage(int x, int y, std::span<const std::uint8_t> buffer, PutOp /*op*/) {
+  StationScreen().PutImage(x, y, buffer);
+}
 std::uint8_t GetPixel(int x, int y) { return StationScreen().GetPixel(x, y); }
 void PutPixel(int x, int y, int colour) { StationScreen().PutPixel(x, y, colour); }
 const std::uint8_t* SurfacePixels() { return StationScreen().Pixels(); }

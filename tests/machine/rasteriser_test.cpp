@@ -60,6 +60,7 @@ struct DrawCase {
   std::function<WrittenArea(RgbBitmap&, RgbColour)> rgb;
 };
 
+// The same call, once for each format.
 #define BOTH_FORMATS(call)                                                    \
   [](PaletteBitmap& bitmap, std::uint8_t colour) { return call; },            \
       [](RgbBitmap& bitmap, RgbColour colour) { return call; }
@@ -78,7 +79,8 @@ TEST(Rasteriser, EveryOperationPaintsTheSamePixelsInEitherFormatAndReportsTheirB
       {"steep line", BOTH_FORMATS(DrawLine(bitmap, 8, 22, 2, 0, colour))},
       {"line with far-away ends", BOTH_FORMATS(DrawLine(bitmap, INT_MIN, 7, INT_MAX, 7, colour))},
       {"outline across the left edge", BOTH_FORMATS(DrawOutline(bitmap, {-3, 2, 9, 12}, colour))},
-      {"copy across the top edge", [](PaletteBitmap& bitmap, std::uint8_t) { return CopyPixels(bitmap, 4, -1, Image2x3.data(), 2, 3); },
+      {"copy across the top edge",
+       [](PaletteBitmap& bitmap, std::uint8_t) { return CopyPixels(bitmap, 4, -1, Image2x3.data(), 2, 3); },
        [](RgbBitmap& bitmap, RgbColour) { return CopyPixels(bitmap, 4, -1, Image2x3Rgb.data(), 2, 3); }},
       {"glyph", BOTH_FORMATS(DrawGlyph(bitmap, 2, 2, 'A', colour))},
       {"glyph at twice the size across the right edge", BOTH_FORMATS(DrawGlyph(bitmap, 27, 5, 'A', colour, 2))},
