@@ -10,7 +10,6 @@
 #include "control/echo_logging.h"
 #include "control/hour_change.h"
 #include "control/network_report_output.h"
-#include "control/exit_screen.h"
 #include "control/start_answers.h"
 #include "control/station_events.h"
 #include "control/unattended.h"
@@ -26,8 +25,10 @@
 #include "machine/runtime_error.h"
 #include "station/bilingual_text.h"
 #include "station/key_codes.h"
+#include "screen/exit_screen.h"
 #include "screen/language_screen.h"
 #include "screen/main_screen.h"
+#include "screen/main_screen_start.h"
 #include "screen/pointer_input.h"
 #include "screen/port_screen.h"
 
@@ -140,11 +141,7 @@ void StartStation(StationState& state) {
   RemoveStaleTemporaries();
   HidePointer();
   state.Language = "}";
-  int driver = 0, mode = 0;
-  InitGraph(driver, mode, " ");
-  ClearDevice();
-  FillScreenBlue();
-  BuildMainScreen();
+  OpenMainScreen();
 }
 
 LifecycleStep StartRun(StationState& state) {
@@ -180,13 +177,9 @@ LifecycleStep RestartFromScratch(StationState& state) {
   state.PointerState.buttons = 0;
   state.PortName = "*";
   Delay(150);
-  DrawResetButton(Images().RaisedButtonFace, 498);
-  ShowPointer();
+  ClearMainScreenForFreshStart();
   state.PortBase = 0;
   state.Language = "}";
-  SetColor(LightGrey);
-  VerticalLines(31, 608, 65, 85);
-  VerticalLines(35, 608, 372, 384);
   return LifecycleStep::StartRun;
 }
 

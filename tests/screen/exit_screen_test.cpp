@@ -1,11 +1,11 @@
-#include "control/exit_screen.h"
+#include "screen/exit_screen.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 
 #include "machine/text_screen.h"
-#include "station/station_settings.h"
+#include "screen/exit_screen_texts.h"
 #include "support/test_support.h"
 
 namespace quarne {
