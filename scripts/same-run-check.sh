@@ -13,8 +13,9 @@
 # --full (the default) runs every case, --quick the few that cover most in little time
 # (for an emulator, 14-17 times slower), --cases the ones named (see --list). Each case
 # runs both programs at once, in folders of their own. --keep (or KEEP=1) leaves the work
-# folder for a look. Exit status 0 when everything compared is the same, 1 when something
-# differs or a run did not end in order, 2 on a wrong command line.
+# folder for a look, with the whole of each file. Exit status 0 when everything compared
+# is the same, 1 when something differs or a run did not end in order, 2 on a wrong
+# command line.
 set -euo pipefail
 
 all_cases=(month-blocks month-events page day wav iq)
@@ -50,7 +51,7 @@ while [ $# -gt 0 ]; do
               quick=""; [[ " ${quick_cases[*]} " == *" $c "* ]] && quick=" (quick)"
               printf '%-13s %s%s\n' "$c" "$(describe "$c")" "$quick"
             done; exit 0 ;;
-    -h|--help) sed -n '2,17p' "$0" | sed 's/^# \{0,1\}//'; exit 0 ;;
+    -h|--help) sed -n '2,18p' "$0" | sed 's/^# \{0,1\}//'; exit 0 ;;
     -*) echo "same-run-check: unknown option $1" >&2; usage ;;
     *) programs+=("$1") ;;
   esac
@@ -305,7 +306,17 @@ show_difference() {
   if [ ! -e "$a" ] || [ ! -e "$b" ]; then
     echo "    only in ${names[$([ -e "$a" ] && echo 0 || echo 1)]}"
   elif grep -Iq . "$a" && grep -Iq . "$b"; then
-    diff "$a" "$b" | head -20 | sed 's/^/    /' || true
+    # The first line that differs, each side's, and how much differs in all.
+    local line
+    line=$(cmp "$a" "$b" 2>&1 | sed -n 's/.* line \([0-9]*\)$/\1/p' || true)
+    if [ -n "$line" ]; then
+      echo "    line $line of ${names[0]}: $(sed -n "${line}p" "$a" | cut -c1-150)"
+      echo "    line $line of ${names[1]}: $(sed -n "${line}p" "$b" | cut -c1-150)"
+    else
+      cmp "$a" "$b" 2>&1 | sed 's/^/    /' || true
+    fi
+    echo "    $(diff "$a" "$b" | grep -c '^<') of $(wc -l < "$a") lines of ${names[0]} and" \
+         "$(diff "$a" "$b" | grep -c '^>') of $(wc -l < "$b") of ${names[1]} differ"
   else
     cmp "$a" "$b" 2>&1 | sed 's/^/    /' || true
     [ "$(stat -c %s "$a")" != "$(stat -c %s "$b")" ] ||
