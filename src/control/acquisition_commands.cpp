@@ -6,12 +6,11 @@
 #include "control/pause.h"
 #include "files/raw_recording.h"
 #include "machine/delay.h"
-#include "machine/graphics.h"
 #include "machine/orderly_end.h"
 #include "screen/input_regions.h"
 #include "station/key_codes.h"
+#include "screen/acquisition_steps.h"
 #include "screen/main_screen.h"
-#include "screen/layout.h"
 #include "screen/pointer_input.h"
 #include "screen/recording_indicator.h"
 
@@ -49,9 +48,7 @@ void SwitchRecordingOff(StationState& state) {
 }
 
 void ResumeAfterArrow(StationState& state) {
-  ShowPointer();
   state.PointerState.buttons = 0;
-  SetColor(LightGreen);
 }
 
 }  // namespace
@@ -83,16 +80,13 @@ std::optional<AcquisitionOutcome> AcquisitionCommands(StationState& state) {
 }
 
 void ResetCommand(StationState& state) {
-  HidePointer();
-  DrawResetButton(Images().PressedButtonFace, ResetLabelX);
-  DrawStartStopPair(StartStopLook::Stopped);
+  DrawResetPressed();
   ResetEchoLog(state);
   ResetDayFile(state);
 }
 
 void ThresholdUp(StationState& state) {
-  HidePointer();
-  DrawThresholdArrow(ThresholdArrow::Up, ButtonLook::Pressed);
+  PressThresholdArrow(ThresholdArrow::Up);
   ++state.Threshold;
   if (state.Threshold > HighestThreshold) {
     state.Threshold = HighestThreshold;
@@ -100,13 +94,12 @@ void ThresholdUp(StationState& state) {
   }
   ShowThreshold(state.Threshold);
   FinishThresholdStep(state);
-  DrawThresholdArrow(ThresholdArrow::Up, ButtonLook::Raised);
+  RaiseThresholdArrow(ThresholdArrow::Up);
   ResumeAfterArrow(state);
 }
 
 void ThresholdDown(StationState& state) {
-  HidePointer();
-  DrawThresholdArrow(ThresholdArrow::Down, ButtonLook::Pressed);
+  PressThresholdArrow(ThresholdArrow::Down);
   const std::int16_t lowered_from = state.Threshold;
   EraseThresholdGauge(lowered_from);  // before a beep at 0
   --state.Threshold;
@@ -117,22 +110,19 @@ void ThresholdDown(StationState& state) {
   ShowThreshold(state.Threshold);
   RestoreUpArrowAfterLowering(lowered_from);
   FinishThresholdStep(state);
-  DrawThresholdArrow(ThresholdArrow::Down, ButtonLook::Raised);
+  RaiseThresholdArrow(ThresholdArrow::Down);
   ResumeAfterArrow(state);
 }
 
 void SwitchRawRecording(StationState& state) {
-  HidePointer();
-  ClearStatusLine();
-  DrawEmptyRawBox();
+  BeginRecordingSwitch();
   if (state.RawRecording) {
     SwitchRecordingOff(state);
   } else {
     SwitchRecordingOn(state);
   }
   Delay(RecordingSwitchPauseMs);
-  SetColor(LightGreen);
-  ShowPointer();
+  EndRecordingSwitch();
 }
 
 }  // namespace quarne

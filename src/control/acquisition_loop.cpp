@@ -13,9 +13,9 @@
 #include "files/day_file.h"
 #include "files/raw_recording.h"
 #include "machine/clock.h"
-#include "machine/graphics.h"
 #include "machine/keyboard.h"
 #include "station/key_codes.h"
+#include "screen/acquisition_steps.h"
 #include "screen/calibration_screen.h"
 #include "screen/main_screen.h"
 #include "screen/pointer_input.h"
@@ -62,11 +62,6 @@ void StartTrace(StationState& state) {
   }
 }
 
-void ShowAcquisitionInProgress(const StationState& state) {
-  DrawAcquisitionLabels(state);
-  DrawAcquisitionMessage(state);
-}
-
 // A calibration made on a loud echo leaves the noise far below the reference once
 // the echo is gone, and faint echoes unheard: a few such blocks in a row call for
 // another. The watch ends after enough blocks at the level.
@@ -101,7 +96,6 @@ void ChangeOfHour(StationState& state) {
 std::optional<AcquisitionOutcome> ReadWaitingKeys(StationState& state) {
   while (KeyPressed()) {
     state.KeyCode = ReadKey();
-    SetColor(LightGreen);
     if (IsQuitCode(state.KeyCode)) return AcquisitionOutcome::Quit;
   }
   return std::nullopt;
@@ -112,15 +106,12 @@ std::optional<AcquisitionOutcome> ReadWaitingKeys(StationState& state) {
 std::optional<AcquisitionOutcome> EnterAcquisition(StationState& state, AcquisitionEntry entry) {
   DrawAcquisitionPanels(state, entry);
   RaiseInterfaceLines(state);
-  SetColor(LightGreen);
   ShowPointer();
   StartTrace(state);
   RestartEventCounting();
   if (IsQuitCode(state.KeyCode)) return AcquisitionOutcome::Quit;
-  ShowAcquisitionInProgress(state);
-  DrawRecordingIndicator(state, true);
+  DrawAcquisitionStarted(state);
   RawAcquisitionStart(state, entry.after_recalibration);
-  SetColor(LightGreen);
   return std::nullopt;
 }
 
@@ -164,9 +155,7 @@ std::optional<AcquisitionOutcome> BlockEnd(StationState& state) {
   // Before the trace is cleared, so that a screen copy shows the whole block.
   HandBlockEndToOutputs(state);
   ResetTrace(state);
-  SetColor(Black);
   if (block.signal_lost) DrawSignalLostWarning(state);
-  SetColor(LightGreen);
   return std::nullopt;
 }
 

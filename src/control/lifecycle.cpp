@@ -18,7 +18,6 @@
 #include "files/raw_recording.h"
 #include "files/safe_file_write.h"
 #include "machine/delay.h"
-#include "machine/graphics.h"
 #include "machine/keyboard.h"
 #include "machine/orderly_end.h"
 #include "machine/readme_location.h"
@@ -139,7 +138,6 @@ std::optional<LifecycleStep> SettlePort(StationState& state) {
 void StartStation(StationState& state) {
   // A rewrite cut short by a power cut or a kill leaves its temporary behind.
   RemoveStaleTemporaries();
-  HidePointer();
   state.Language = "}";
   OpenMainScreen();
 }
@@ -186,15 +184,14 @@ LifecycleStep RestartFromScratch(StationState& state) {
 LifecycleStep RestartForPort(StationState& state) {
   state.PointerState.buttons = 0;
   WriteConfigRequest(" ");
-  HidePointer();
-  ClearStatusLine();
+  ClearStatusLineForPortRestart();
   return LifecycleStep::StartRun;
 }
 
 void ShutDown(StationState& state) {
   NoteShutDown(state);
   if (state.RawRecording || state.RawFileHandle != nullptr) CloseRawFile(state);
-  CloseGraph();
+  CloseScreen();
   ShowExitScreen(state, ReadmePath().string());
   DropInterfaceLines(state);
   // An end asked from outside (window closed, signal) never loses the hour's count.

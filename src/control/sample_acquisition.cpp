@@ -2,7 +2,6 @@
 
 #include "acquisition/sampling.h"
 #include "files/raw_recording.h"
-#include "machine/graphics.h"
 #include "screen/signal_trace.h"
 
 namespace quarne {
@@ -29,7 +28,6 @@ void ResetTrace(StationState& state) {
 
 void ReferenceBurst(StationState& state) {
   ClearTracePanel();
-  SetColor(LightGreen);
   for (int i = 0; i < BurstSamples; ++i) {
     PlotSample(state, TakeSample(state));
     ++state.SampleIndex;

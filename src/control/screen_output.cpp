@@ -4,10 +4,7 @@
 #include <span>
 
 #include "control/echo_outputs.h"
-#include "machine/graphics.h"
-#include "screen/distribution_panel.h"
-#include "screen/hour_chart.h"
-#include "screen/readouts.h"
+#include "screen/acquisition_steps.h"
 
 namespace quarne {
 
@@ -17,13 +14,7 @@ class ScreenOutput final : public EchoOutput {
  public:
   void OnBlock(StationState& state, const BlockResult& result) override {
     const auto drawn_values = std::span(result.value_counts).first(static_cast<std::size_t>(state.BlockLength));
-    DrawDistributionPanel(drawn_values, result.flux, result.midrange);
-    if (result.HasEcho()) {
-      DrawEchoCountReadout(state);
-      UpdateHourBar(state);
-    }
-    DrawReadoutValues(state);
-    SetColor(LightGreen);
+    DrawBlockOnMainScreen(state, drawn_values, result.flux, result.midrange, result.HasEcho());
   }
 };
 

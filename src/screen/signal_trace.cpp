@@ -14,7 +14,10 @@ void PlotSample(StationState& state, std::int16_t s) {
   state.PreviousValue = s;
 }
 
-void ClearTracePanel() { PutImage(TraceOrigin.x, TraceOrigin.y, Images().TracePanelImage); }
+void ClearTracePanel() {
+  PutImage(TraceOrigin.x, TraceOrigin.y, Images().TracePanelImage);
+  SetColor(LightGreen);
+}
 
 void DrawReferenceLine(const StationState& state) {
   SetColor(Cyan);
