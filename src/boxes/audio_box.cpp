@@ -54,34 +54,17 @@ bool ApplyOption(const SourceOption& option, bool from_wav, AudioBoxSettings& se
 // Device names may hold commas ("HDA Intel PCH, ALC892 Analog"): a piece without
 // '=' right after the device name continues it.
 bool ParseCaptureKeys(std::string_view keys, AudioBoxSettings& settings, std::string& error) {
-  if (keys.empty()) return true;
-  bool after_device = false;
-  for (const std::string_view piece : SplitSourcePieces(keys)) {
-    if (after_device && !piece.empty() && piece.find('=') == std::string_view::npos) {
-      settings.device_name += "," + std::string(piece);
-      continue;
-    }
-    const std::optional<SourceOption> option = ReadSourceOption("audio", piece, AudioSourceKeys, error);
-    if (!option || !ApplyOption(*option, false, settings, error)) return false;
-    after_device = option->key == "device";
-  }
-  return true;
+  const auto continues_device = [](std::string_view piece) { return piece.find('=') == std::string_view::npos; };
+  return ReadDeviceOptions("audio", keys, AudioSourceKeys, continues_device, settings.device_name,
+                           [&](const SourceOption& option) { return ApplyOption(option, false, settings, error); }, error);
 }
 
-// File names may hold commas too. From the end, the pieces that are `loop` or hold
-// '=' are options (an unknown key is refused, not taken into the name); the first
-// other piece and all before it are the file name. The first piece is always.
 bool ParseWavKeys(std::string_view text, AudioBoxSettings& settings, std::string& error) {
-  std::vector<std::string_view> pieces = SplitSourcePieces(text);
-  while (pieces.size() > 1) {
-    const std::string_view piece = pieces.back();
-    if (!piece.empty() && piece != "loop" && piece.find('=') == std::string_view::npos) break;
-    const std::optional<SourceOption> option = ReadSourceOption("wav", piece, WavSourceKeys, error);
-    if (!option || !ApplyOption(*option, true, settings, error)) return false;
-    pieces.pop_back();
-  }
-  for (std::size_t i = 0; i < pieces.size(); ++i)
-    settings.wav_path += (i == 0 ? "" : ",") + std::string(pieces[i]);
+  const std::optional<std::string> path = ReadFileAndOptions(
+      "wav", text, WavSourceKeys, [&](const SourceOption& option) { return ApplyOption(option, true, settings, error); },
+      error);
+  if (!path) return false;
+  settings.wav_path = *path;
   if (settings.wav_path.empty()) {
     error = "wav: a file name must follow (" + SourceForm("wav", "FILE", WavSourceKeys) + ")";
     return false;

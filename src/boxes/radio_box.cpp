@@ -90,30 +90,17 @@ bool IsSdrKey(std::string_view piece) {
 // SoapySDR's device arguments are key=value pairs separated by commas too: after
 // device=, a piece that is not one of sdr:'s keys belongs to the device.
 bool ParseSdrKeys(std::string_view keys, RadioBoxSettings& settings, std::string& error) {
-  if (keys.empty()) return true;
-  bool after_device = false;
-  for (const std::string_view piece : SplitSourcePieces(keys)) {
-    if (after_device && !piece.empty() && !IsSdrKey(piece)) {
-      settings.sdr.device_args += "," + std::string(piece);
-      continue;
-    }
-    const std::optional<SourceOption> option = ReadSourceOption("sdr", piece, SdrSourceKeys, error);
-    if (!option || !ApplyOption(*option, false, settings, error)) return false;
-    after_device = option->key == "device";
-  }
-  return true;
+  const auto continues_device = [](std::string_view piece) { return !IsSdrKey(piece); };
+  return ReadDeviceOptions("sdr", keys, SdrSourceKeys, continues_device, settings.sdr.device_args,
+                           [&](const SourceOption& option) { return ApplyOption(option, false, settings, error); }, error);
 }
 
 bool ParseIqKeys(std::string_view text, RadioBoxSettings& settings, std::string& error) {
-  std::vector<std::string_view> pieces = SplitSourcePieces(text);
-  while (pieces.size() > 1) {
-    const std::string_view piece = pieces.back();
-    if (!piece.empty() && piece != "loop" && piece.find('=') == std::string_view::npos) break;
-    const std::optional<SourceOption> option = ReadSourceOption("iq", piece, IqSourceKeys, error);
-    if (!option || !ApplyOption(*option, true, settings, error)) return false;
-    pieces.pop_back();
-  }
-  for (std::size_t i = 0; i < pieces.size(); ++i) settings.iq.path += (i == 0 ? "" : ",") + std::string(pieces[i]);
+  const std::optional<std::string> path = ReadFileAndOptions(
+      "iq", text, IqSourceKeys, [&](const SourceOption& option) { return ApplyOption(option, true, settings, error); },
+      error);
+  if (!path) return false;
+  settings.iq.path = *path;
   if (settings.iq.path.empty()) {
     error = "iq: a recording must follow (" + SourceForm("iq", "FILE", IqSourceKeys) + ")";
     return false;

@@ -67,6 +67,42 @@ std::optional<SourceOption> ReadSourceOption(std::string_view kind, std::string_
   return std::nullopt;
 }
 
+bool ReadDeviceOptions(std::string_view kind, std::string_view text, std::span<const SourceKey> keys,
+                       const std::function<bool(std::string_view piece)>& continues_device, std::string& device,
+                       const SourceOptionTaker& take, std::string& error) {
+  if (text.empty()) return true;
+  bool after_device = false;
+  for (const std::string_view piece : SplitSourcePieces(text)) {
+    if (after_device && !piece.empty() && continues_device(piece)) {
+      device += "," + std::string(piece);
+      continue;
+    }
+    const std::optional<SourceOption> option = ReadSourceOption(kind, piece, keys, error);
+    if (!option || !take(*option)) return false;
+    after_device = option->key == "device";
+  }
+  return true;
+}
+
+std::optional<std::string> ReadFileAndOptions(std::string_view kind, std::string_view text,
+                                              std::span<const SourceKey> keys, const SourceOptionTaker& take,
+                                              std::string& error) {
+  const auto is_flag = [&](std::string_view piece) {
+    return std::any_of(keys.begin(), keys.end(), [&](const SourceKey& k) { return k.name == piece && k.value_form.empty(); });
+  };
+  std::vector<std::string_view> pieces = SplitSourcePieces(text);
+  while (pieces.size() > 1) {
+    const std::string_view piece = pieces.back();
+    if (!piece.empty() && !is_flag(piece) && piece.find('=') == std::string_view::npos) break;
+    const std::optional<SourceOption> option = ReadSourceOption(kind, piece, keys, error);
+    if (!option || !take(*option)) return std::nullopt;
+    pieces.pop_back();
+  }
+  std::string name;
+  for (std::size_t i = 0; i < pieces.size(); ++i) name += (i == 0 ? "" : ",") + std::string(pieces[i]);
+  return name;
+}
+
 bool ReadWholeValue(std::string_view text, std::uint32_t& value) {
   const auto [end, problem] = std::from_chars(text.data(), text.data() + text.size(), value);
   return problem == std::errc{} && end == text.data() + text.size() && !text.empty();

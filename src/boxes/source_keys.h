@@ -7,6 +7,7 @@
 // (boxes/serial_backends.h), which the manual page's test compares with the page.
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <span>
 #include <string>
@@ -56,6 +57,24 @@ std::string SourceForm(std::string_view kind, std::string_view lead, std::span<c
 // with `error` set ("KIND: ... (keys)"), otherwise.
 std::optional<SourceOption> ReadSourceOption(std::string_view kind, std::string_view piece,
                                              std::span<const SourceKey> keys, std::string& error);
+
+// Takes one option read by the rules above; false, with the caller's error set, for a bad value.
+using SourceOptionTaker = std::function<bool(const SourceOption&)>;
+
+// The options of a live device, whose name may hold commas itself: once `device=` is
+// read, each piece that `continues_device` accepts is the rest of the name, appended to
+// `device` with its comma. False, with `error` set, at the first bad piece.
+bool ReadDeviceOptions(std::string_view kind, std::string_view text, std::span<const SourceKey> keys,
+                       const std::function<bool(std::string_view piece)>& continues_device, std::string& device,
+                       const SourceOptionTaker& take, std::string& error);
+
+// A file name, which may hold commas, then its options: from the end, the pieces that
+// are a flag or hold '=' are options (an unknown key is refused, not taken into the
+// name); the first other piece and all before it are the name, which the first piece
+// always is. Empty, with `error` set when an option was bad, otherwise the name.
+std::optional<std::string> ReadFileAndOptions(std::string_view kind, std::string_view text,
+                                              std::span<const SourceKey> keys, const SourceOptionTaker& take,
+                                              std::string& error);
 
 // The values the kinds share; each false unless the whole text is one.
 bool ReadWholeValue(std::string_view text, std::uint32_t& value);
