@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "host/key_table.h"
+#include "host/screenless_backend.h"
 #include "machine/keyboard.h"
 #include "machine/orderly_end.h"
 #include "machine/png_writer.h"
@@ -158,7 +159,7 @@ void Fire(const HeadlessEvent& event) {
   }
 }
 
-class HeadlessBackend final : public PlatformBackend {
+class HeadlessBackend final : public ScreenlessBackend {
  public:
   explicit HeadlessBackend(HeadlessOptions options) : start_(options.start_local) {
     Append(options.script);
@@ -200,11 +201,6 @@ class HeadlessBackend final : public PlatformBackend {
                             static_cast<std::int32_t>(now_us_ % 1000000) * 1000};
   }
 
-  void Sound(unsigned) override {}
-  void NoSound() override {}
-  void PointerVisibilityChanged(bool) override {}
-  void PointerPlaced(int, int) override {}
-  void GraphicsClosed() override {}
 
  private:
   // In file order: an event waits for the ones before it, whatever its own time.

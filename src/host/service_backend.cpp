@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "host/real_time.h"
+#include "host/screenless_backend.h"
 #include "machine/orderly_end.h"
 
 namespace quarne {
@@ -24,7 +25,7 @@ void SleepUntilOrEnd(std::uint64_t deadline_ns) {
   }
 }
 
-class ServiceBackend final : public PlatformBackend {
+class ServiceBackend final : public ScreenlessBackend {
  public:
   void OnServiceCall(ServiceCall call) override {
     pacer_.Restart();
@@ -49,11 +50,6 @@ class ServiceBackend final : public PlatformBackend {
   }
   WallClockInstant WallClock() override { return SystemWallClock(); }
 
-  void Sound(unsigned) override {}
-  void NoSound() override {}
-  void PointerVisibilityChanged(bool) override {}
-  void PointerPlaced(int, int) override {}
-  void GraphicsClosed() override {}
 
  private:
   ReadPacer pacer_;
