@@ -80,14 +80,14 @@ void BM_ChangeOfHourFileWork(benchmark::State& bench) {
   BuildMainScreen();
   WriteMonth();
   StationState state;
-  state.Language = "GB";
+  state.settings.Language = "GB";
   StartHour(state);
   for (auto _ : bench) {
-    state.EchoCount = 42;
+    state.hour.EchoCount = 42;
     WriteCountToDayFile(state);
     BuildMonthlyReport();
     StartHour(state);
-    state.EchoCount = 0;
+    state.hour.EchoCount = 0;
   }
   benchmark::DoNotOptimize(SurfacePixels());
 }
@@ -97,8 +97,8 @@ BENCHMARK(BM_ChangeOfHourFileWork)->Unit(benchmark::kMillisecond);
 void BM_RecordSample(benchmark::State& bench) {
   StationFolder folder;
   StationState state;
-  state.DayPrefix = "310103";
-  state.RawRecording = true;
+  state.day.DayPrefix = "310103";
+  state.settings.RawRecording = true;
   RawHourStart(state, 10);
   std::int16_t sample = 0;
   for (auto _ : bench) {

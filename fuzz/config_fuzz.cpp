@@ -14,19 +14,19 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     StationState state;
     ShortText raw_line;
     ReadConfigFrom(fuzz::BytesOf(data, size), state, raw_line);
-    state.RawRecording = RawLineMeansRecording(raw_line);
-    fuzz::Check(std::isfinite(state.SamplingCount));
+    state.settings.RawRecording = RawLineMeansRecording(raw_line);
+    fuzz::Check(std::isfinite(state.settings.SamplingCount));
 
     StationState again;
     ShortText raw_again;
     ReadConfigFrom(ConfigFileBytes(state), again, raw_again);
-    fuzz::Check(again.PortName == state.PortName);
-    fuzz::Check(again.SamplingCount == std::round(state.SamplingCount));
-    fuzz::Check(again.Threshold == state.Threshold);
-    fuzz::Check(RawLineMeansRecording(raw_again) == state.RawRecording);
-    fuzz::Check(again.BurstLine == state.BurstLine);
-    fuzz::Check(again.ClockPollBlocks == state.ClockPollBlocks);
-    fuzz::Check(again.Language == state.Language);
+    fuzz::Check(again.settings.PortName == state.settings.PortName);
+    fuzz::Check(again.settings.SamplingCount == std::round(state.settings.SamplingCount));
+    fuzz::Check(again.settings.Threshold == state.settings.Threshold);
+    fuzz::Check(RawLineMeansRecording(raw_again) == state.settings.RawRecording);
+    fuzz::Check(again.settings.BurstLine == state.settings.BurstLine);
+    fuzz::Check(again.settings.ClockPollBlocks == state.settings.ClockPollBlocks);
+    fuzz::Check(again.settings.Language == state.settings.Language);
   });
   return 0;
 }

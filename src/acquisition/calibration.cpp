@@ -24,58 +24,58 @@ constexpr std::int16_t FineWindow = 29;
 }  // namespace
 
 void StartCalibrationSearch(StationState& state) {
-  state.SamplingCount = StartCount;
-  state.CalibrationWindowSum = 0.0;
-  state.CalibrationWindowSamples = 0;
-  state.CalibrationLevel = 0.0;
-  state.CalibrationWindow = CoarseWindow;
-  state.FineAdjust = false;
+  state.settings.SamplingCount = StartCount;
+  state.calibration.CalibrationWindowSum = 0.0;
+  state.calibration.CalibrationWindowSamples = 0;
+  state.calibration.CalibrationLevel = 0.0;
+  state.calibration.CalibrationWindow = CoarseWindow;
+  state.calibration.FineAdjust = false;
 }
 
 void AddCalibrationSample(StationState& state, std::int16_t s) {
-  state.CalibrationWindowSum += s;
-  ++state.SampleIndex;
-  ++state.CalibrationWindowSamples;
+  state.calibration.CalibrationWindowSum += s;
+  ++state.sampling.SampleIndex;
+  ++state.calibration.CalibrationWindowSamples;
 }
 
 bool CalibrationWindowComplete(const StationState& state) {
-  return state.CalibrationWindowSamples > state.CalibrationWindow;
+  return state.calibration.CalibrationWindowSamples > state.calibration.CalibrationWindow;
 }
 
 bool AdjustSamplingCount(StationState& state) {
-  state.CalibrationLevel = state.CalibrationWindowSum / state.CalibrationWindow + 1.0;
-  const double level = state.CalibrationLevel;
-  if (state.SamplingCount >= HardLimit) return false;
-  if (state.SamplingCount >= WeakSignalCount && level <= WeakSignalLevel) return false;
-  if (level <= LowLimit && !state.FineAdjust && state.SamplingCount > WeakSignalCount) {
-    state.SamplingCount += CoarseBoost;
+  state.calibration.CalibrationLevel = state.calibration.CalibrationWindowSum / state.calibration.CalibrationWindow + 1.0;
+  const double level = state.calibration.CalibrationLevel;
+  if (state.settings.SamplingCount >= HardLimit) return false;
+  if (state.settings.SamplingCount >= WeakSignalCount && level <= WeakSignalLevel) return false;
+  if (level <= LowLimit && !state.calibration.FineAdjust && state.settings.SamplingCount > WeakSignalCount) {
+    state.settings.SamplingCount += CoarseBoost;
   }
-  if (level <= LowLimit) state.SamplingCount += LowStep;
+  if (level <= LowLimit) state.settings.SamplingCount += LowStep;
   if (level > LowLimit && level <= FineEntryLimit) {
-    state.SamplingCount += FineStep;
-    state.CalibrationWindow = FineWindow;
-    state.FineAdjust = true;
+    state.settings.SamplingCount += FineStep;
+    state.calibration.CalibrationWindow = FineWindow;
+    state.calibration.FineAdjust = true;
   }
   if (level > OvershootLimit) {
-    state.SamplingCount -= OvershootStep;
-    state.CalibrationWindow = CoarseWindow;
-    state.FineAdjust = false;
+    state.settings.SamplingCount -= OvershootStep;
+    state.calibration.CalibrationWindow = CoarseWindow;
+    state.calibration.FineAdjust = false;
   }
-  if (state.SamplingCount < 0.0) return false;
-  state.SamplingCount += Creep;
-  state.CalibrationWindowSum = 0.0;
-  state.CalibrationWindowSamples = 0;
+  if (state.settings.SamplingCount < 0.0) return false;
+  state.settings.SamplingCount += Creep;
+  state.calibration.CalibrationWindowSum = 0.0;
+  state.calibration.CalibrationWindowSamples = 0;
   return true;
 }
 
 bool CalibrationSearchDone(const StationState& state) {
-  return state.FineAdjust && state.CalibrationLevel > FineEntryLimit && state.CalibrationLevel < StopBandTop;
+  return state.calibration.FineAdjust && state.calibration.CalibrationLevel > FineEntryLimit && state.calibration.CalibrationLevel < StopBandTop;
 }
 
 CalibrationFailure CalibrationFailureOf(const StationState& state) {
-  if (!(state.SamplingCount <= HighestCalibratedCount)) return CalibrationFailure::DamagedCount;
-  if (state.SamplingCount < 0.0) return CalibrationFailure::TooStrong;
-  if (state.CalibrationLevel <= WeakSignalLevel) return CalibrationFailure::NoSignal;
+  if (!(state.settings.SamplingCount <= HighestCalibratedCount)) return CalibrationFailure::DamagedCount;
+  if (state.settings.SamplingCount < 0.0) return CalibrationFailure::TooStrong;
+  if (state.calibration.CalibrationLevel <= WeakSignalLevel) return CalibrationFailure::NoSignal;
   return CalibrationFailure::TooWeak;
 }
 

@@ -32,32 +32,32 @@ std::uint64_t ReadsForSamplingCount(double sampling_count) {
 }  // namespace
 
 void RaiseInterfaceLines(const StationState& state) {
-  WriteModemControl(state.PortBase, PowerInterface);
+  WriteModemControl(state.settings.PortBase, PowerInterface);
   Delay(PowerUpDelayMs);
 }
 
 void DropInterfaceLines(const StationState& state) {
-  if (ComNumberOfBase(state.PortBase) != 0) WriteModemControl(state.PortBase, DropAllLines);
+  if (ComNumberOfBase(state.settings.PortBase) != 0) WriteModemControl(state.settings.PortBase, DropAllLines);
 }
 
 std::int16_t TakeSample(StationState& state) {
-  SerialPortBackend& port = SerialBackendAt(state.PortBase);
-  std::uint16_t* const tally = state.StatusTally.data();
-  const std::uint64_t reads = ReadsForSamplingCount(state.SamplingCount);
+  SerialPortBackend& port = SerialBackendAt(state.settings.PortBase);
+  std::uint16_t* const tally = state.sampling.StatusTally.data();
+  const std::uint64_t reads = ReadsForSamplingCount(state.settings.SamplingCount);
   if (CurrentSampleReads() == SampleReads::InBulk) {
     port.TallyModemStatus(reads, tally);
   } else {
     for (std::uint64_t poll = 0; poll < reads; ++poll) ++tally[port.ReadModemStatus()];
   }
-  state.PollCounter = static_cast<double>(reads);
-  const std::uint16_t edges = state.StatusTally[CountedStatus];
-  state.Sample = static_cast<std::int16_t>(edges > SampleCeiling ? SampleCeiling : edges);
-  return state.Sample;
+  state.sampling.PollCounter = static_cast<double>(reads);
+  const std::uint16_t edges = state.sampling.StatusTally[CountedStatus];
+  state.sampling.Sample = static_cast<std::int16_t>(edges > SampleCeiling ? SampleCeiling : edges);
+  return state.sampling.Sample;
 }
 
 void ClearSampleCounters(StationState& state) {
-  state.StatusTally[DeltaCtsOnly] = 0;
-  state.StatusTally[CountedStatus] = 0;
+  state.sampling.StatusTally[DeltaCtsOnly] = 0;
+  state.sampling.StatusTally[CountedStatus] = 0;
 }
 
 }  // namespace quarne

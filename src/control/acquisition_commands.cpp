@@ -26,7 +26,7 @@ constexpr std::uint32_t RecordingSwitchPauseMs = 100;
 
 void PressQuitButton(StationState& state) {
   DrawQuitButton(ButtonLook::Pressed);
-  state.PointerState.buttons = 0;
+  state.input.PointerState.buttons = 0;
 }
 
 void FinishThresholdStep(StationState& state) {
@@ -35,14 +35,14 @@ void FinishThresholdStep(StationState& state) {
 }
 
 void SwitchRecordingOn(StationState& state) {
-  state.RawRecording = true;
+  state.settings.RawRecording = true;
   DrawRecordingMessage(state);
   WriteConfig(state);
   StartRecordingFiles(state);
 }
 
 void SwitchRecordingOff(StationState& state) {
-  state.RawRecording = false;
+  state.settings.RawRecording = false;
   CloseRawFile(state);
   DrawRecordingMessage(state);
   WriteConfig(state);
@@ -50,7 +50,7 @@ void SwitchRecordingOff(StationState& state) {
 
 void ResumeAfterArrow(StationState& state) {
   ShowPointer();
-  state.PointerState.buttons = 0;
+  state.input.PointerState.buttons = 0;
   SetColor(LightGreen);
 }
 
@@ -62,7 +62,7 @@ std::optional<AcquisitionOutcome> AcquisitionCommands(StationState& state) {
     PressQuitButton(state);
     return AcquisitionOutcome::Quit;
   }
-  if (state.KeyCode == KeyAltR || ClickIn(state, ResetButtonRegion)) {
+  if (state.input.KeyCode == KeyAltR || ClickIn(state, ResetButtonRegion)) {
     ResetCommand(state);
     return AcquisitionOutcome::Restart;
   }
@@ -73,12 +73,12 @@ std::optional<AcquisitionOutcome> AcquisitionCommands(StationState& state) {
   if (ClickIn(state, RawCheckBoxRegion)) SwitchRawRecording(state);
   if (ClickIn(state, ThresholdUpButtonRegion)) ThresholdUp(state);
   if (ClickIn(state, ThresholdDownButtonRegion)) ThresholdDown(state);
-  if (state.KeyCode == KeyAltC || ClickIn(state, ComButtonRegion)) {
-    state.KeyCode = KeyCodeNeutral;
+  if (state.input.KeyCode == KeyAltC || ClickIn(state, ComButtonRegion)) {
+    state.input.KeyCode = KeyCodeNeutral;
     DrawStartStopPair(StartStopLook::Stopped);
     return AcquisitionOutcome::Com;
   }
-  if (state.KeyCode == KeyAltT || ClickIn(state, StopButtonRegion)) return Pause(state);
+  if (state.input.KeyCode == KeyAltT || ClickIn(state, StopButtonRegion)) return Pause(state);
   return std::nullopt;
 }
 
@@ -93,12 +93,12 @@ void ResetCommand(StationState& state) {
 void ThresholdUp(StationState& state) {
   HidePointer();
   DrawThresholdArrow(ThresholdArrow::Up, ButtonLook::Pressed);
-  ++state.Threshold;
-  if (state.Threshold > HighestThreshold) {
-    state.Threshold = HighestThreshold;
+  ++state.settings.Threshold;
+  if (state.settings.Threshold > HighestThreshold) {
+    state.settings.Threshold = HighestThreshold;
     AlertBeep();
   }
-  ShowThreshold(state.Threshold);
+  ShowThreshold(state.settings.Threshold);
   FinishThresholdStep(state);
   DrawThresholdArrow(ThresholdArrow::Up, ButtonLook::Raised);
   ResumeAfterArrow(state);
@@ -107,14 +107,14 @@ void ThresholdUp(StationState& state) {
 void ThresholdDown(StationState& state) {
   HidePointer();
   DrawThresholdArrow(ThresholdArrow::Down, ButtonLook::Pressed);
-  const std::int16_t lowered_from = state.Threshold;
+  const std::int16_t lowered_from = state.settings.Threshold;
   EraseThresholdGauge(lowered_from);  // before a beep at 0
-  --state.Threshold;
-  if (state.Threshold < LowestThreshold) {
-    state.Threshold = LowestThreshold;
+  --state.settings.Threshold;
+  if (state.settings.Threshold < LowestThreshold) {
+    state.settings.Threshold = LowestThreshold;
     AlertBeep();
   }
-  ShowThreshold(state.Threshold);
+  ShowThreshold(state.settings.Threshold);
   RestoreUpArrowAfterLowering(lowered_from);
   FinishThresholdStep(state);
   DrawThresholdArrow(ThresholdArrow::Down, ButtonLook::Raised);
@@ -125,7 +125,7 @@ void SwitchRawRecording(StationState& state) {
   HidePointer();
   ClearStatusLine();
   DrawEmptyRawBox();
-  if (state.RawRecording) {
+  if (state.settings.RawRecording) {
     SwitchRecordingOff(state);
   } else {
     SwitchRecordingOn(state);

@@ -31,7 +31,7 @@ constexpr std::int16_t LowFluxBlocksBeforeRecalibration = 3;
 // Noise calibrated to the reference never sits this low for blocks on end.
 constexpr std::int16_t LowestFluxAfterCalibration = ReferenceLevel * 3 / 4;
 
-void ReadClockHour(StationState& state) { state.ClockHour = GetTime().hour; }
+void ReadClockHour(StationState& state) { state.hour.ClockHour = GetTime().hour; }
 
 void DrawAcquisitionLabels(const StationState& state) {
   DrawStatusLabel(state);
@@ -48,17 +48,17 @@ void DrawAcquisitionPanels(StationState& state, const AcquisitionEntry& entry) {
   FrameTracePanel();
   DrawReadoutLabels(state);
   DrawEchoCountReadout(state);
-  ShowThreshold(state.Threshold);
+  ShowThreshold(state.settings.Threshold);
 }
 
 void StartTrace(StationState& state) {
-  state.SampleIndex = 0;
-  state.PreviousIndex = 0;
-  state.PreviousValue = ReferenceLevel;
-  if (DrawsReferenceBurst(state.BurstLine)) {
+  state.sampling.SampleIndex = 0;
+  state.sampling.PreviousIndex = 0;
+  state.sampling.PreviousValue = ReferenceLevel;
+  if (DrawsReferenceBurst(state.settings.BurstLine)) {
     ReferenceBurst(state);
-    state.SampleIndex = 0;
-    state.PreviousIndex = 0;
+    state.sampling.SampleIndex = 0;
+    state.sampling.PreviousIndex = 0;
   }
 }
 
@@ -71,38 +71,38 @@ void ShowAcquisitionInProgress(const StationState& state) {
 // the echo is gone, and faint echoes unheard: a few such blocks in a row call for
 // another. The watch ends after enough blocks at the level.
 bool FellBackAfterCalibration(StationState& state, const BlockResult& block) {
-  if (state.RecalibrationWatchBlocks <= 0) return false;
+  if (state.watch.RecalibrationWatchBlocks <= 0) return false;
   // A block with no pulse at all neither counts nor breaks a run of low ones, nor does
   // one of the hole a strong echo leaves behind it.
   if (block.signal_lost || block.after_strong_echo) return false;
-  if (state.Flux >= LowestFluxAfterCalibration) {
-    state.LowFluxBlocks = 0;
-    --state.RecalibrationWatchBlocks;
+  if (state.block.Flux >= LowestFluxAfterCalibration) {
+    state.watch.LowFluxBlocks = 0;
+    --state.watch.RecalibrationWatchBlocks;
     return false;
   }
-  if (++state.LowFluxBlocks < LowFluxBlocksBeforeRecalibration) return false;
-  state.RecalibrationWatchBlocks = 0;
-  state.LowFluxBlocks = 0;
+  if (++state.watch.LowFluxBlocks < LowFluxBlocksBeforeRecalibration) return false;
+  state.watch.RecalibrationWatchBlocks = 0;
+  state.watch.LowFluxBlocks = 0;
   return true;
 }
 
 bool ClockPollDue(StationState& state) {
-  ++state.BlocksSinceClockRead;
-  return state.BlocksSinceClockRead >= state.ClockPollBlocks;
+  ++state.hour.BlocksSinceClockRead;
+  return state.hour.BlocksSinceClockRead >= state.settings.ClockPollBlocks;
 }
 
 void ChangeOfHour(StationState& state) {
   CloseHour(state);
   StartHour(state);
-  state.EchoCount = 0;
+  state.hour.EchoCount = 0;
 }
 
 // Every code waiting is read; only the last stays for the next pass's tests.
 std::optional<AcquisitionOutcome> ReadWaitingKeys(StationState& state) {
   while (KeyPressed()) {
-    state.KeyCode = ReadKey();
+    state.input.KeyCode = ReadKey();
     SetColor(LightGreen);
-    if (IsQuitCode(state.KeyCode)) return AcquisitionOutcome::Quit;
+    if (IsQuitCode(state.input.KeyCode)) return AcquisitionOutcome::Quit;
   }
   return std::nullopt;
 }
@@ -116,7 +116,7 @@ std::optional<AcquisitionOutcome> EnterAcquisition(StationState& state, Acquisit
   ShowPointer();
   StartTrace(state);
   RestartEventCounting();
-  if (IsQuitCode(state.KeyCode)) return AcquisitionOutcome::Quit;
+  if (IsQuitCode(state.input.KeyCode)) return AcquisitionOutcome::Quit;
   ShowAcquisitionInProgress(state);
   DrawRecordingIndicator(state, true);
   RawAcquisitionStart(state, entry.after_recalibration);
@@ -131,7 +131,7 @@ AcquisitionOutcome RunAcquisition(StationState& state) {
 }
 
 std::optional<AcquisitionOutcome> AcquisitionPass(StationState& state) {
-  state.BlockStartPosition = state.RawPosition;
+  state.raw.BlockStartPosition = state.raw.RawPosition;
   if (AcquireSample(state)) {
     if (const auto outcome = BlockEnd(state)) return outcome;
   }
@@ -142,13 +142,13 @@ std::optional<AcquisitionOutcome> AcquisitionPass(StationState& state) {
 std::optional<AcquisitionOutcome> BlockEnd(StationState& state) {
   RawBlockEnd(state);
   const BlockResult block = AnalyseBlock(state);
-  if (state.RecalibrationRequest) {
+  if (state.block.RecalibrationRequest) {
     // SampleIndex stays at BlockLength: the calibration trace wraps at once.
-    state.RecalibrationRequest = false;
+    state.block.RecalibrationRequest = false;
     return AcquisitionOutcome::Recalibrate;
   }
   if (FellBackAfterCalibration(state, block)) {
-    if (state.WatchingFirstCalibration)
+    if (state.watch.WatchingFirstCalibration)
       ShowCalibrationAgainNotice(state);
     else
       ShowRecalibrationAgainNotice(state);
@@ -156,11 +156,11 @@ std::optional<AcquisitionOutcome> BlockEnd(StationState& state) {
   }
   if (ClockPollDue(state)) {
     ReadClockHour(state);
-    state.BlocksSinceClockRead = 0;
+    state.hour.BlocksSinceClockRead = 0;
     PassOnUploadOutcomes();
     PassOnMqttReports();
   }
-  if (state.ClockHour != state.CurrentHour) ChangeOfHour(state);
+  if (state.hour.ClockHour != state.hour.CurrentHour) ChangeOfHour(state);
   // Before the trace is cleared, so that a screen copy shows the whole block.
   HandBlockEndToOutputs(state);
   ResetTrace(state);

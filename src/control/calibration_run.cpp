@@ -27,8 +27,8 @@ void TakeCalibrationSample(StationState& state) {
 }
 
 void WrapCalibrationTrace(StationState& state) {
-  state.SampleIndex = 0;
-  state.PreviousIndex = 0;
+  state.sampling.SampleIndex = 0;
+  state.sampling.PreviousIndex = 0;
   RedrawCalibrationTrace(state);
 }
 
@@ -39,16 +39,16 @@ bool AbortRequested(StationState& state) {
   while (KeyPressed()) {
     const std::uint8_t code = ReadKey();
     if (IsQuitCode(code)) {
-      state.KeyCode = code;
+      state.input.KeyCode = code;
       return true;
     }
-    state.KeyCode = KeyCodeNeutral;
+    state.input.KeyCode = KeyCodeNeutral;
   }
   return false;
 }
 
 void FinishSearch(StationState& state) {
-  if (TraceOpen()) TraceEvent("calibration done " + std::to_string(std::lround(state.SamplingCount)));
+  if (TraceOpen()) TraceEvent("calibration done " + std::to_string(std::lround(state.settings.SamplingCount)));
   WriteConfig(state);
   ClearCalibrationScreen(state);
 }
@@ -62,7 +62,7 @@ CalibrationOutcome Search(StationState& state) {
       if (!AdjustSamplingCount(state)) return CalibrationOutcome::Failed;
       ShowSamplingCount(state);
     }
-    if (state.SampleIndex >= state.BlockLength) WrapCalibrationTrace(state);
+    if (state.sampling.SampleIndex >= state.sampling.BlockLength) WrapCalibrationTrace(state);
     ClearSampleCounters(state);
     if (CalibrationSearchDone(state)) {
       FinishSearch(state);

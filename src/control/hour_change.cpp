@@ -20,7 +20,7 @@ namespace quarne {
 namespace {
 
 void BringScreenUpToDate(StationState& state) {
-  if (state.CurrentHour == 0) RedrawMainPanels(state);
+  if (state.hour.CurrentHour == 0) RedrawMainPanels(state);
   DrawReadoutLabels(state);
   DrawRecordingIndicator(state, false);
   DrawTicks();
@@ -52,9 +52,9 @@ void ShowDayCounts(StationState& state, const DayCounts& counts) {
 }
 
 void ResumeHourCount(StationState& state, const DayCounts& counts) {
-  const bool hour_of_the_day = state.CurrentHour >= 0 && state.CurrentHour < HoursPerDay;
-  const int count = hour_of_the_day ? counts.hours[static_cast<std::size_t>(state.CurrentHour)].count : 0;
-  state.EchoCount = static_cast<std::int16_t>(count);
+  const bool hour_of_the_day = state.hour.CurrentHour >= 0 && state.hour.CurrentHour < HoursPerDay;
+  const int count = hour_of_the_day ? counts.hours[static_cast<std::size_t>(state.hour.CurrentHour)].count : 0;
+  state.hour.EchoCount = static_cast<std::int16_t>(count);
 }
 
 void StartHour(StationState& state) {
@@ -65,9 +65,9 @@ void StartHour(StationState& state) {
   StartDayFilesOfTheClock(state);
   const int hour = GetTime().hour;
   RawHourStart(state, hour);
-  state.CurrentHour = static_cast<std::int16_t>(hour);
-  state.ClockHour = state.CurrentHour;  // the latest clock read, whoever made it
-  const DayCounts counts = ReadDayCounts(state.DayFile);
+  state.hour.CurrentHour = static_cast<std::int16_t>(hour);
+  state.hour.ClockHour = state.hour.CurrentHour;  // the latest clock read, whoever made it
+  const DayCounts counts = ReadDayCounts(state.day.DayFile);
   ShowDayCounts(state, counts);
   ResumeHourCount(state, counts);
   StartEchoLogHour(state);
@@ -81,9 +81,9 @@ void CloseHour(StationState& state) { HandHourWrittenToOutputs(state, {.hour_end
 void ResetDayFile(StationState& state) {
   BackUpAndClearDayFile(state);
   ClearBarArea();
-  state.EchoCount = 0;
+  state.hour.EchoCount = 0;
   WriteCountToDayFile(state);
-  const DayCounts counts = ReadDayCounts(state.DayFile);
+  const DayCounts counts = ReadDayCounts(state.day.DayFile);
   ShowDayCounts(state, counts);
   ResumeHourCount(state, counts);
 }

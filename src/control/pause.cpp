@@ -24,14 +24,14 @@ std::optional<AcquisitionOutcome> PausePoll(StationState& state) {
   PollPointer(state);
   if (OrderlyEndRequested()) {
     DrawQuitButton(ButtonLook::Pressed);
-    state.PointerState.buttons = 0;
+    state.input.PointerState.buttons = 0;
     return AcquisitionOutcome::Quit;
   }
-  if (ClickIn(state, StartButtonRegion)) state.KeyCode = KeyCodeStartInPause;
+  if (ClickIn(state, StartButtonRegion)) state.input.KeyCode = KeyCodeStartInPause;
   if (ClickIn(state, ComButtonRegion)) return AcquisitionOutcome::Com;
   if (ClickIn(state, QuitButtonRegion)) {
     DrawQuitButton(ButtonLook::Pressed);
-    state.PointerState.buttons = 0;
+    state.input.PointerState.buttons = 0;
     return AcquisitionOutcome::Quit;
   }
   return std::nullopt;
@@ -41,8 +41,8 @@ void Resume(StationState& state) {
   HidePointer();
   DrawStartStopPair(StartStopLook::Running);
   SetColor(LightGreen);
-  state.KeyCode = KeyCodeNeutral;
-  state.PointerState.buttons = 0;
+  state.input.KeyCode = KeyCodeNeutral;
+  state.input.PointerState.buttons = 0;
   ShowPointer();
 }
 
@@ -53,9 +53,9 @@ std::optional<AcquisitionOutcome> Pause(StationState& state) {
   NoteActivity(state, StationActivity::Paused);
   do {
     if (const auto outcome = PausePoll(state)) return outcome;
-  } while (!KeyPressed() && state.KeyCode != KeyCodeStartInPause);
+  } while (!KeyPressed() && state.input.KeyCode != KeyCodeStartInPause);
   // The key that ends the pause is dropped; an extended key's scan code stays.
-  if (KeyPressed() && state.KeyCode != KeyCodeStartInPause) ReadKey();
+  if (KeyPressed() && state.input.KeyCode != KeyCodeStartInPause) ReadKey();
   Resume(state);
   NoteActivity(state, StationActivity::Counting);
   return std::nullopt;

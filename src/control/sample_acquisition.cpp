@@ -14,16 +14,16 @@ constexpr int BurstSamples = 10;
 bool AcquireSample(StationState& state) {
   const std::int16_t s = TakeSample(state);
   PlotSample(state, s);
-  state.SampleBlock[static_cast<std::size_t>(state.SampleIndex)] = s;
-  if (state.RawRecording) RecordSample(state, s);
-  ++state.SampleIndex;
+  state.sampling.SampleBlock[static_cast<std::size_t>(state.sampling.SampleIndex)] = s;
+  if (state.settings.RawRecording) RecordSample(state, s);
+  ++state.sampling.SampleIndex;
   ClearSampleCounters(state);
-  return state.SampleIndex >= state.BlockLength;
+  return state.sampling.SampleIndex >= state.sampling.BlockLength;
 }
 
 void ResetTrace(StationState& state) {
-  state.SampleIndex = 0;
-  state.PreviousIndex = 0;
+  state.sampling.SampleIndex = 0;
+  state.sampling.PreviousIndex = 0;
   ClearTracePanel();
 }
 
@@ -32,7 +32,7 @@ void ReferenceBurst(StationState& state) {
   SetColor(LightGreen);
   for (int i = 0; i < BurstSamples; ++i) {
     PlotSample(state, TakeSample(state));
-    ++state.SampleIndex;
+    ++state.sampling.SampleIndex;
     ClearSampleCounters(state);
   }
   ClearTracePanel();

@@ -37,14 +37,14 @@ void StartAnswersUsed() {
 bool AnswerLanguageQuestion(StationState& state) {
   const std::string& language = Given().answers.language;
   if (language.empty()) return false;
-  state.Language = language;
+  state.settings.Language = language;
   return true;
 }
 
 bool AnswerPortQuestion(StationState& state) {
   const int port = Given().answers.port;
   if (port == 0) return false;
-  state.PortName = "COM" + std::to_string(port);
+  state.settings.PortName = "COM" + std::to_string(port);
   ApplyPortChoice(state);
   return true;
 }
@@ -54,7 +54,7 @@ std::string MissingStartAnswers(const StartAnswers& answers) {
   ShortText raw_line;
   ReadConfig(configured, raw_line);
   const bool language_missing = !LanguageChosen(configured) && answers.language.empty();
-  const bool port_missing = !IsPortName(configured.PortName) && answers.port == 0;
+  const bool port_missing = !IsPortName(configured.settings.PortName) && answers.port == 0;
   if (!language_missing && !port_missing) return {};
   const bool both = language_missing && port_missing;
   const std::string questions = both ? "the language and the port" : language_missing ? "the language" : "the port";

@@ -64,13 +64,13 @@ std::string DurationText(std::uint64_t us) {
 }
 
 std::string FailureText(const StationState& state) {
-  const std::string level = std::to_string(static_cast<int>(state.CalibrationLevel));
+  const std::string level = std::to_string(static_cast<int>(state.calibration.CalibrationLevel));
   switch (CalibrationFailureOf(state)) {
     case CalibrationFailure::NoSignal:
-      return "hardly a pulse (level " + level + " at sampling count " + WholeCount(state.SamplingCount) +
+      return "hardly a pulse (level " + level + " at sampling count " + WholeCount(state.settings.SamplingCount) +
              "): no interface on the port, a cable out, or a silent input";
     case CalibrationFailure::TooWeak:
-      return "the signal is too weak (level " + level + " at sampling count " + WholeCount(state.SamplingCount) +
+      return "the signal is too weak (level " + level + " at sampling count " + WholeCount(state.settings.SamplingCount) +
              ", the limit)";
     case CalibrationFailure::TooStrong:
       return "the signal is too strong (level " + level + " even at the fewest readings)";
@@ -81,18 +81,18 @@ std::string FailureText(const StationState& state) {
 }
 
 std::string DayOf(const StationState& state) {
-  return state.YearText.str() + "-" + state.MonthText.str() + "-" + state.DayText.str();
+  return state.day.YearText.str() + "-" + state.day.MonthText.str() + "-" + state.day.DayText.str();
 }
 
 std::string HourText(const StationState& state) {
-  return "hour " + std::to_string(state.CurrentHour) + " of " + DayOf(state);
+  return "hour " + std::to_string(state.hour.CurrentHour) + " of " + DayOf(state);
 }
 
 void SignalLost(const StationState& state) {
   LogState& log = Log();
   log.signal_lost = true;
   log.signal_lost_at_us = NowUs();
-  Write("signal lost on " + state.PortName.str() + ": a whole block without a pulse");
+  Write("signal lost on " + state.settings.PortName.str() + ": a whole block without a pulse");
 }
 
 void SignalBack(const StationState& state) {
@@ -100,7 +100,7 @@ void SignalBack(const StationState& state) {
   log.signal_lost = false;
   log.quiet_since_us = NowUs();
   log.silence_told = false;
-  Write("signal back on " + state.PortName.str() + " after " + DurationText(NowUs() - log.signal_lost_at_us));
+  Write("signal back on " + state.settings.PortName.str() + " after " + DurationText(NowUs() - log.signal_lost_at_us));
 }
 
 void WatchSilence(const StationState& state, bool echo_counted) {
@@ -116,7 +116,7 @@ void WatchSilence(const StationState& state, bool echo_counted) {
   if (now - *log.quiet_since_us < static_cast<std::uint64_t>(hours) * MicrosecondsPerHour) return;
   log.silence_told = true;
   Write("no echo for " + Counted(hours, "hour", "hours") + " while the signal is there (threshold " +
-        std::to_string(state.Threshold) + ")");
+        std::to_string(state.settings.Threshold) + ")");
 }
 
 }  // namespace
@@ -141,22 +141,22 @@ void LogRunStart(const StationState& state, bool calibrates) {
   if (Log().start_told) return;
   Log().start_told = true;
   const std::string count = calibrates ? std::string("sampling count to be found by calibration")
-                                       : "sampling count " + WholeCount(state.SamplingCount) + " from " + ConfigFileName;
+                                       : "sampling count " + WholeCount(state.settings.SamplingCount) + " from " + ConfigFileName;
   const std::string clock = CurrentClockZone() == ClockZone::Universal ? "UT" : "local time";
-  Write(std::string(SoftwareName) + " starts: " + PortWithSource(state.PortName) + ", " + count + ", threshold " +
-        std::to_string(state.Threshold) + ", counting in " + clock);
+  Write(std::string(SoftwareName) + " starts: " + PortWithSource(state.settings.PortName) + ", " + count + ", threshold " +
+        std::to_string(state.settings.Threshold) + ", counting in " + clock);
 }
 
 void LogCalibrationDone(const StationState& state, bool recalibration) {
-  Write(std::string(recalibration ? "recalibration" : "calibration") + " done on " + state.PortName.str() +
-        ": sampling count " + WholeCount(state.SamplingCount));
+  Write(std::string(recalibration ? "recalibration" : "calibration") + " done on " + state.settings.PortName.str() +
+        ": sampling count " + WholeCount(state.settings.SamplingCount));
 }
 
 void LogCalibrationFailed(const StationState& state, int next_try_minutes) {
   // The signal is looked at afresh once acquisition runs again.
   Log().quiet_since_us.reset();
   Log().signal_lost = false;
-  Write("calibration failed on " + state.PortName.str() + ": " + FailureText(state) + "; next try in " +
+  Write("calibration failed on " + state.settings.PortName.str() + ": " + FailureText(state) + "; next try in " +
         Counted(next_try_minutes, "minute", "minutes"));
 }
 
@@ -169,7 +169,7 @@ void LogAcquisitionUnderWay() {
 }
 
 void LogHourCounted(const StationState& state) {
-  Write(HourText(state) + ": " + Counted(state.EchoCount, "echo", "echoes"));
+  Write(HourText(state) + ": " + Counted(state.hour.EchoCount, "echo", "echoes"));
 }
 
 void LogBlockEnd(const StationState& state, BlockSeen seen) {
@@ -192,7 +192,7 @@ void LogEnd(const StationState& state, bool asked_from_outside) {
     Write("stopping");
     return;
   }
-  Write("stopping on request: " + HourText(state) + " so far, " + Counted(state.EchoCount, "echo", "echoes") + ", written");
+  Write("stopping on request: " + HourText(state) + " so far, " + Counted(state.hour.EchoCount, "echo", "echoes") + ", written");
 }
 
 }  // namespace quarne

@@ -117,7 +117,7 @@ std::optional<std::string> SetAsideDayFile(std::string_view day_stamp, ClockZone
 
 void SetAsideRunningDay(const StationState& state, ClockZone previous) {
   SetAsideDayFile(LastDayFrom(LoadFile(LastDayFileName)).view(), previous);
-  SetAsideDayFile(state.DayStamp.view(), previous);
+  SetAsideDayFile(state.day.DayStamp.view(), previous);
 }
 
 }  // namespace quarne

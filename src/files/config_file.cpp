@@ -29,26 +29,26 @@ void ReadConfig(StationState& state, ShortText& raw_line) {
 
 void ReadConfigFrom(std::string_view bytes, StationState& state, ShortText& raw_line) {
   TextReader reader{bytes, ConfigFileName};
-  state.PortName = ReadTextField(reader);
-  state.SamplingCount = ReadDecimalField(reader);
-  state.Threshold = ReadIntegerField(reader);
+  state.settings.PortName = ReadTextField(reader);
+  state.settings.SamplingCount = ReadDecimalField(reader);
+  state.settings.Threshold = ReadIntegerField(reader);
   raw_line = ReadTextField(reader);
-  state.BurstLine = ReadIntegerField(reader);
-  state.ClockPollBlocks = ReadIntegerField(reader);
-  if (!LanguageChosen(state)) state.Language = ReadTextField(reader);
+  state.settings.BurstLine = ReadIntegerField(reader);
+  state.settings.ClockPollBlocks = ReadIntegerField(reader);
+  if (!LanguageChosen(state)) state.settings.Language = ReadTextField(reader);
 }
 
 void WriteConfig(const StationState& state) { ReplaceFile(ConfigFileName, ConfigFileBytes(state)); }
 
 std::string ConfigFileBytes(const StationState& state) {
   std::string file;
-  AppendLine(file, state.PortName);
-  AppendLine(file, WholeNumberRightAligned(state.SamplingCount, SamplingCountWidth));
-  AppendLine(file, DecimalText(state.Threshold));
-  AppendLine(file, state.RawRecording ? RecordingOnLine : RecordingOffLine);
-  AppendLine(file, DecimalText(state.BurstLine));
-  AppendLine(file, DecimalText(state.ClockPollBlocks));
-  AppendLine(file, state.Language);
+  AppendLine(file, state.settings.PortName);
+  AppendLine(file, WholeNumberRightAligned(state.settings.SamplingCount, SamplingCountWidth));
+  AppendLine(file, DecimalText(state.settings.Threshold));
+  AppendLine(file, state.settings.RawRecording ? RecordingOnLine : RecordingOffLine);
+  AppendLine(file, DecimalText(state.settings.BurstLine));
+  AppendLine(file, DecimalText(state.settings.ClockPollBlocks));
+  AppendLine(file, state.settings.Language);
   return file;
 }
 

@@ -59,7 +59,7 @@ std::string LineByLineCopy(std::string_view file, std::string_view name) {
 }
 
 bool EndSkipsDayFileUpdate(const StationState& state) {
-  return IsQuitCode(state.KeyCode) && !WritesHourAtQuit(state.BurstLine);
+  return IsQuitCode(state.input.KeyCode) && !WritesHourAtQuit(state.settings.BurstLine);
 }
 
 }  // namespace
@@ -76,19 +76,19 @@ std::string FreshDayFileContent() {
 }
 
 void BuildDateTexts(StationState& state, const DosDate& date) {
-  state.DayText = TwoDigitText(date.day);
-  state.MonthText = TwoDigitText(date.month);
-  state.YearText = DecimalText(date.year);
-  state.DayStamp = Joined(state.DayText, state.MonthText, state.YearText);
-  state.DayFile = DayFileNameOf(state.DayStamp.view());
-  state.BackupFile = Joined(state.DayStamp, BackupFileSuffix);
-  state.ShortYearText = TwoDigitText(ShortYear(date.year));
-  state.DayPrefix = Joined(state.DayText, state.MonthText, state.ShortYearText);
-  state.MonthlyReport = MonthlyReportName(state.MonthText, state.YearText);
+  state.day.DayText = TwoDigitText(date.day);
+  state.day.MonthText = TwoDigitText(date.month);
+  state.day.YearText = DecimalText(date.year);
+  state.day.DayStamp = Joined(state.day.DayText, state.day.MonthText, state.day.YearText);
+  state.day.DayFile = DayFileNameOf(state.day.DayStamp.view());
+  state.day.BackupFile = Joined(state.day.DayStamp, BackupFileSuffix);
+  state.day.ShortYearText = TwoDigitText(ShortYear(date.year));
+  state.day.DayPrefix = Joined(state.day.DayText, state.day.MonthText, state.day.ShortYearText);
+  state.day.MonthlyReport = MonthlyReportName(state.day.MonthText, state.day.YearText);
 }
 
 void ResumeOrStartDayFiles(StationState& state) {
-  if (ReadLastDay() != state.DayStamp) {
+  if (ReadLastDay() != state.day.DayStamp) {
     StartFreshDayFiles(state);
   } else {
     RawHourEnd(state);
@@ -97,8 +97,8 @@ void ResumeOrStartDayFiles(StationState& state) {
 
 void StartFreshDayFiles(StationState& state) {
   RawHourEnd(state);
-  ReplaceFile(state.DayFile, FreshDayFileContent());
-  ReplaceFile(LastDayFileName, state.DayStamp.str() + std::string(LineEnd));
+  ReplaceFile(state.day.DayFile, FreshDayFileContent());
+  ReplaceFile(LastDayFileName, state.day.DayStamp.str() + std::string(LineEnd));
 }
 
 ShortText LastDayFrom(std::string_view bytes) {
@@ -153,8 +153,8 @@ int CountOfText(std::string_view count_text) {
 }
 
 void WriteCountToDayFile(const StationState& state) {
-  const std::string day_file = LoadFile(state.DayFile);
-  ReplaceFile(state.DayFile, DayFileWithCount(day_file, state.DayFile, state.CurrentHour, state.EchoCount));
+  const std::string day_file = LoadFile(state.day.DayFile);
+  ReplaceFile(state.day.DayFile, DayFileWithCount(day_file, state.day.DayFile, state.hour.CurrentHour, state.hour.EchoCount));
 }
 
 std::string DayFileWithCount(std::string_view day_file, std::string_view file_name, int hour, int count) {
@@ -168,8 +168,8 @@ std::string DayFileWithCount(std::string_view day_file, std::string_view file_na
 }
 
 void BackUpAndClearDayFile(const StationState& state) {
-  ReplaceFile(state.BackupFile, LineByLineCopy(LoadFile(state.DayFile), state.DayFile));
-  ReplaceFile(state.DayFile, FreshDayFileContent());
+  ReplaceFile(state.day.BackupFile, LineByLineCopy(LoadFile(state.day.DayFile), state.day.DayFile));
+  ReplaceFile(state.day.DayFile, FreshDayFileContent());
 }
 
 bool ExitWritesDayFile(const StationState& state, bool always_write) {

@@ -61,7 +61,7 @@ void BuildMonthlyReport() {
 
 std::vector<ReportMonth> MonthsAfterWriting(const StationState& state) {
   const DosDate date = GetDate();
-  const int month = CountOfText(state.MonthText), year = CountOfText(state.YearText);
+  const int month = CountOfText(state.day.MonthText), year = CountOfText(state.day.YearText);
   std::vector<ReportMonth> months;
   if (month >= 1 && month <= 12 && (month != date.month || year != date.year)) months.push_back({month, year});
   months.push_back({date.month, date.year});

@@ -23,91 +23,91 @@ constexpr std::string_view EchoIndexFileSuffix = ".NDX";
 constexpr int PositionWidth = 8;
 
 void CreateEmptyEchoIndex(const StationState& state) {
-  std::FILE* index = std::fopen(state.EchoIndexFile.str().c_str(), "wb");
-  if (index == nullptr) FileWriteFailed(state.EchoIndexFile);
-  if (std::fclose(index) != 0) FileWriteFailed(state.EchoIndexFile);
+  std::FILE* index = std::fopen(state.raw.EchoIndexFile.str().c_str(), "wb");
+  if (index == nullptr) FileWriteFailed(state.raw.EchoIndexFile);
+  if (std::fclose(index) != 0) FileWriteFailed(state.raw.EchoIndexFile);
 }
 
 // Nothing is held back in a buffer: every sample reaches the file as it is taken.
 void OpenRawFile(StationState& state, const char* mode) {
-  std::FILE* raw = std::fopen(state.RawFile.str().c_str(), mode);
-  if (raw == nullptr) FileWriteFailed(state.RawFile);
-  if (std::setvbuf(raw, nullptr, _IONBF, 0) != 0) FileWriteFailed(state.RawFile);
-  state.RawFileHandle = raw;
+  std::FILE* raw = std::fopen(state.raw.RawFile.str().c_str(), mode);
+  if (raw == nullptr) FileWriteFailed(state.raw.RawFile);
+  if (std::setvbuf(raw, nullptr, _IONBF, 0) != 0) FileWriteFailed(state.raw.RawFile);
+  state.raw.RawFileHandle = raw;
 }
 
 std::string EchoIndexLine(const StationState& state) {
-  return DecimalText(state.EchoCount) + ";" + WholeNumberRightAligned(state.BlockStartPosition, PositionWidth) +
-         ";" + WholeNumberRightAligned(state.BlockEndPosition, PositionWidth) + "\r\n";
+  return DecimalText(state.hour.EchoCount) + ";" + WholeNumberRightAligned(state.raw.BlockStartPosition, PositionWidth) +
+         ";" + WholeNumberRightAligned(state.raw.BlockEndPosition, PositionWidth) + "\r\n";
 }
 
 void AppendToEchoIndex(const StationState& state, std::string_view line) {
-  const std::string name = state.EchoIndexFile.str();
+  const std::string name = state.raw.EchoIndexFile.str();
   const int index = FileCalls().open(name.c_str(), O_WRONLY | O_APPEND | O_CLOEXEC, 0);
-  if (index < 0) FileWriteFailed(state.EchoIndexFile);
+  if (index < 0) FileWriteFailed(state.raw.EchoIndexFile);
   while (!line.empty()) {
     const ssize_t written = FileCalls().write(index, line.data(), line.size());
     if (written < 0 && errno == EINTR) continue;
-    if (written < 0) FileWriteFailed(state.EchoIndexFile);
+    if (written < 0) FileWriteFailed(state.raw.EchoIndexFile);
     line.remove_prefix(static_cast<std::size_t>(written));
   }
-  if (FileCalls().close(index) != 0) FileWriteFailed(state.EchoIndexFile);
+  if (FileCalls().close(index) != 0) FileWriteFailed(state.raw.EchoIndexFile);
 }
 
 }  // namespace
 
 void StartRecordingFiles(StationState& state) {
   CreateEmptyEchoIndex(state);
-  state.RawPosition = 0.0;
+  state.raw.RawPosition = 0.0;
   OpenRawFile(state, "wb");
 }
 
 void RawHourEnd(StationState& state) { CloseRawFile(state); }
 
 void RawHourStart(StationState& state, int hour) {
-  const std::string stem = state.DayPrefix.str() + TwoDigitText(hour);
-  state.RawFile = stem + std::string(RawFileSuffix);
-  state.EchoIndexFile = stem + std::string(EchoIndexFileSuffix);
-  if (state.RawRecording) StartRecordingFiles(state);
+  const std::string stem = state.day.DayPrefix.str() + TwoDigitText(hour);
+  state.raw.RawFile = stem + std::string(RawFileSuffix);
+  state.raw.EchoIndexFile = stem + std::string(EchoIndexFileSuffix);
+  if (state.settings.RawRecording) StartRecordingFiles(state);
 }
 
 void RawAcquisitionStart(StationState& state, bool after_recalibration) {
   WriteConfig(state);
-  if (state.RawRecording && after_recalibration) {
+  if (state.settings.RawRecording && after_recalibration) {
     // The hour's files go on; a file closed meanwhile is reopened at its end.
-    if (state.RawFileHandle == nullptr) OpenRawFile(state, "ab");
+    if (state.raw.RawFileHandle == nullptr) OpenRawFile(state, "ab");
     return;
   }
-  if (state.RawRecording) {
+  if (state.settings.RawRecording) {
     CloseRawFile(state);
     OpenRawFile(state, "wb");
     CreateEmptyEchoIndex(state);
   }
-  state.RawPosition = 0.0;
+  state.raw.RawPosition = 0.0;
 }
 
 void RecordSample(StationState& state, std::int16_t sample) {
-  if (!state.RawRecording) return;
-  if (state.RawFileHandle == nullptr) RunTimeError(FileNotOpen, state.RawFile);
-  if (std::fputc(static_cast<unsigned char>(sample & 0xFF), state.RawFileHandle) == EOF) {
-    FileWriteFailed(state.RawFile);
+  if (!state.settings.RawRecording) return;
+  if (state.raw.RawFileHandle == nullptr) RunTimeError(FileNotOpen, state.raw.RawFile);
+  if (std::fputc(static_cast<unsigned char>(sample & 0xFF), state.raw.RawFileHandle) == EOF) {
+    FileWriteFailed(state.raw.RawFile);
   }
 }
 
 void RawBlockEnd(StationState& state) {
-  state.BlockEndPosition = state.RawPosition + state.BlockLength;
-  state.RawPosition = state.BlockEndPosition;
+  state.raw.BlockEndPosition = state.raw.RawPosition + state.sampling.BlockLength;
+  state.raw.RawPosition = state.raw.BlockEndPosition;
 }
 
 void WriteEchoIndexLine(StationState& state) {
-  if (state.RawRecording) AppendToEchoIndex(state, EchoIndexLine(state));
+  if (state.settings.RawRecording) AppendToEchoIndex(state, EchoIndexLine(state));
 }
 
 void CloseRawFile(StationState& state) {
-  if (state.RawFileHandle == nullptr) return;
-  std::FILE* raw = state.RawFileHandle;
-  state.RawFileHandle = nullptr;
-  if (std::fclose(raw) != 0) FileWriteFailed(state.RawFile);
+  if (state.raw.RawFileHandle == nullptr) return;
+  std::FILE* raw = state.raw.RawFileHandle;
+  state.raw.RawFileHandle = nullptr;
+  if (std::fclose(raw) != 0) FileWriteFailed(state.raw.RawFile);
 }
 
 }  // namespace quarne

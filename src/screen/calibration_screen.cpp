@@ -38,7 +38,7 @@ void ShowSamplingCount(const StationState& state) {
   SetColor(LightGrey);
   VerticalLines(SamplingCountArea.left, SamplingCountArea.right, SamplingCountArea.top, SamplingCountArea.bottom);
   char text[32];
-  std::snprintf(text, sizeof text, "%6ld", std::lround(state.SamplingCount));
+  std::snprintf(text, sizeof text, "%6ld", std::lround(state.settings.SamplingCount));
   SetColor(Black);
   OutTextXY(SamplingCountAt.x, SamplingCountAt.y, text);
   SetColor(Red);
@@ -73,7 +73,7 @@ void ShowCalibrationAgainNotice(const StationState& state) {
 void ClearCalibrationScreen(const StationState& state) {
   ClearTracePanel();
   SetColor(Cyan);
-  VerticalLines(TraceOrigin.x + state.BlockLength + CalibrationLegendEraseGap, CalibrationLegendArea.right,
+  VerticalLines(TraceOrigin.x + state.sampling.BlockLength + CalibrationLegendEraseGap, CalibrationLegendArea.right,
                 CalibrationLegendArea.top, CalibrationLegendArea.bottom);
 }
 

@@ -47,17 +47,17 @@ void BuildDateBanner(StationState& state, const DosDate& date) {
   }
   banner.Append(" ");
   banner.Append(std::to_string(date.year));
-  state.DateBanner = banner;
+  state.day.DateBanner = banner;
 }
 
 void DrawDateBanner(const StationState& state) {
   SetColor(LightGrey);
   VerticalLines(DateBannerBand.left, DateBannerBand.right, DateBannerBand.top, DateBannerBand.bottom);
   // Centred by characters as drawn, an odd length rounding the half upwards.
-  const int length = static_cast<int>(Utf8ToCp437(state.DateBanner).size());
+  const int length = static_cast<int>(Utf8ToCp437(state.day.DateBanner).size());
   const int half = (length + 1) / 2;
   SetColor(Black);
-  OutTextXY(DateBannerCentre.x - CellWidth * half, DateBannerCentre.y, state.DateBanner);
+  OutTextXY(DateBannerCentre.x - CellWidth * half, DateBannerCentre.y, state.day.DateBanner);
 }
 
 }  // namespace quarne

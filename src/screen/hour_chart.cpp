@@ -35,15 +35,15 @@ int InsideLabelX(int x, int count) { return count >= 100 ? x - 2 : x + 2; }
 // Raises the day's scale for a count that would pass the full height.
 void RaiseScaleFor(StationState& state, int count) {
   if (count <= ChartFullHeight) return;
-  const double candidate = std::max(static_cast<double>(count) / ChartFullHeight, state.ChartScaleMax);
-  state.ChartScale = candidate;
-  state.ChartScaleMax = candidate;
+  const double candidate = std::max(static_cast<double>(count) / ChartFullHeight, state.chart.ChartScaleMax);
+  state.chart.ChartScale = candidate;
+  state.chart.ChartScaleMax = candidate;
 }
 
 void DrawFullBar(const StationState& state, int hour, const HourCount& hour_count) {
   const int count = hour_count.count;
   const int x = SlotX(hour);
-  const int top = BarTop(count, state.ChartScale);
+  const int top = BarTop(count, state.chart.ChartScale);
   DrawBar(White, x, top);
   if (count > 0) FloodFill(x + ChartBarWidth - 1, top - 2, White);
   const std::string label = hour_count.unknown ? std::string(NoCountLabel) : std::to_string(count);
@@ -62,17 +62,17 @@ int BarTop(int count, double scale) {
 
 void DrawHourChart(StationState& state, const DayCounts& counts) {
   SetSolidWhiteFill();
-  state.ChartScale = 1.0;
+  state.chart.ChartScale = 1.0;
   RaiseScaleFor(state, counts.highest);
   ClearBarArea();
   for (int hour = 0; hour < HoursPerDay; ++hour) DrawFullBar(state, hour, counts.hours[static_cast<std::size_t>(hour)]);
 }
 
 void UpdateHourBar(StationState& state) {
-  const int count = state.EchoCount;
+  const int count = state.hour.EchoCount;
   const int previous = count - 1;
-  const int x = SlotX(state.CurrentHour);
-  const int top = BarTop(count, state.ChartScale);
+  const int x = SlotX(state.hour.CurrentHour);
+  const int top = BarTop(count, state.chart.ChartScale);
   SetColor(White);
   // The small label of a one-digit count other than 0 stood above the bar.
   if (count >= 2 && count <= 10) VerticalLines(x + 16, x + 22, top - 2, top - 12);

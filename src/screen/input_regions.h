@@ -11,7 +11,7 @@ constexpr bool Inside(const HitRegion& r, int x, int y) {
 }
 // A click: the left button alone at the last poll, inside the region.
 constexpr bool ClickIn(const StationState& state, const HitRegion& r) {
-  return state.PointerState.buttons == 1 && Inside(r, state.PointerState.x, state.PointerState.y);
+  return state.input.PointerState.buttons == 1 && Inside(r, state.input.PointerState.x, state.input.PointerState.y);
 }
 
 }  // namespace quarne

@@ -67,10 +67,10 @@ void DrawLanguageScreen() {
 void QuitLanguageScreen(StationState& state) {
   HidePointer();
   DrawQuitButton(ButtonLook::Pressed);
-  state.PointerState.buttons = 0;
+  state.input.PointerState.buttons = 0;
   Delay(100);
-  state.PortName = " ";
-  state.KeyCode = KeyEsc;
+  state.settings.PortName = " ";
+  state.input.KeyCode = KeyEsc;
 }
 
 bool EndsLanguageScreen(std::uint8_t code) {
@@ -87,13 +87,13 @@ LanguagePass LanguageScreenPass(StationState& state) {
     return LanguagePass::Ended;
   }
   if (ClickIn(state, FrenchFlagRegion)) {
-    state.Language = "FR";
-    state.PointerState.buttons = 0;
+    state.settings.Language = "FR";
+    state.input.PointerState.buttons = 0;
     return LanguagePass::Ended;
   }
   if (ClickIn(state, BritishFlagRegion)) {
-    state.Language = "GB";
-    state.PointerState.buttons = 0;
+    state.settings.Language = "GB";
+    state.input.PointerState.buttons = 0;
     return LanguagePass::Ended;
   }
   if (ClickIn(state, QuitButtonRegion)) {
@@ -105,10 +105,10 @@ LanguagePass LanguageScreenPass(StationState& state) {
     AlertBeep();
   }
   if (!KeyPressed()) return LanguagePass::Polling;
-  state.KeyCode = ReadKey();
-  if (state.KeyCode == KeyLowerF || state.KeyCode == KeyUpperF) state.Language = "FR";
-  if (state.KeyCode == KeyLowerG || state.KeyCode == KeyUpperG) state.Language = "GB";
-  return EndsLanguageScreen(state.KeyCode) ? LanguagePass::Ended : LanguagePass::KeyIgnored;
+  state.input.KeyCode = ReadKey();
+  if (state.input.KeyCode == KeyLowerF || state.input.KeyCode == KeyUpperF) state.settings.Language = "FR";
+  if (state.input.KeyCode == KeyLowerG || state.input.KeyCode == KeyUpperG) state.settings.Language = "GB";
+  return EndsLanguageScreen(state.input.KeyCode) ? LanguagePass::Ended : LanguagePass::KeyIgnored;
 }
 
 }  // namespace
@@ -119,7 +119,7 @@ void SelectLanguage(StationState& state) {
   while (pass != LanguagePass::Ended) {
     if (pass == LanguagePass::KeyIgnored) {
       ShowPointer();
-      state.KeyCode = KeyCodeLanguageWaiting;
+      state.input.KeyCode = KeyCodeLanguageWaiting;
     }
     pass = LanguageScreenPass(state);
   }

@@ -313,7 +313,7 @@ void RedrawMainPanels(const StationState& state) {
   PutImage(EchoCountPatchArea.left, EchoCountPatchArea.top, images.EchoCountPatch);
   DrawEchoLabel(state);
   DrawThresholdLabel(state);
-  ShowThreshold(state.Threshold);
+  ShowThreshold(state.settings.Threshold);
 }
 
 void DrawStatusLabel(const StationState& state) {

@@ -13,9 +13,9 @@ constexpr unsigned AlertDurationMs = 150;
 
 void PollPointer(StationState& state) {
   const PointerReading reading = PointerDriverRead();
-  state.PointerState.x = reading.x;
-  state.PointerState.y = reading.y;
-  state.PointerState.buttons = reading.buttons;
+  state.input.PointerState.x = reading.x;
+  state.input.PointerState.y = reading.y;
+  state.input.PointerState.buttons = reading.buttons;
 }
 
 void ShowPointer() { PointerDriverShow(); }
@@ -23,7 +23,7 @@ void ShowPointer() { PointerDriverShow(); }
 void HidePointer() { PointerDriverHide(); }
 
 void PlacePointer(const StationState& state) {
-  PointerDriverPlace(state.PointerState.x, state.PointerState.y);
+  PointerDriverPlace(state.input.PointerState.x, state.input.PointerState.y);
 }
 
 void AlertBeep() {

@@ -47,9 +47,9 @@ void DrawStatusMessage(const StationState& state, const Bilingual& text) {
 }
 
 void CentrePointer(StationState& state) {
-  state.PointerState.buttons = 0;
-  state.PointerState.x = 320;
-  state.PointerState.y = 300;
+  state.input.PointerState.buttons = 0;
+  state.input.PointerState.x = 320;
+  state.input.PointerState.y = 300;
   PlacePointer(state);
 }
 
@@ -59,42 +59,42 @@ void DrawPortScreen(StationState& state) {
   FillTraceArea();
   DrawPortButtonRow();
   SetColor(Red);
-  if (state.PortBase == 0) DrawPlacedTexts(state, FirstUseGreeting);
-  state.PortBase = 0;
+  if (state.settings.PortBase == 0) DrawPlacedTexts(state, FirstUseGreeting);
+  state.settings.PortBase = 0;
   SetColor(Red);
   DrawPlacedTexts(state, PortPrompt);
 }
 
 void QuitPortScreen(StationState& state) {
   DrawQuitButton(ButtonLook::Pressed);
-  state.PointerState.buttons = 0;
+  state.input.PointerState.buttons = 0;
   Delay(100);
-  state.PortName = " ";
-  state.KeyCode = KeyEsc;
+  state.settings.PortName = " ";
+  state.input.KeyCode = KeyEsc;
 }
 
 void ResetFromPortScreen(StationState& state) {
   HidePointer();
   DrawResetButton(Images().PressedButtonFace, ResetLabelX);
   DrawStartStopPair(StartStopLook::Stopped);
-  state.PortName = " ";
-  state.Language = " ";
-  state.KeyCode = KeyAltR;
-  state.PointerState.buttons = 0;
+  state.settings.PortName = " ";
+  state.settings.Language = " ";
+  state.input.KeyCode = KeyAltR;
+  state.input.PointerState.buttons = 0;
 }
 
 // Start, Stop and Com do nothing here but beep.
 void RefuseButton(StationState& state) {
   AlertBeep();
-  state.KeyCode = KeyCodeNeutral;
+  state.input.KeyCode = KeyCodeNeutral;
 }
 
 void ChoosePortIfAsked(StationState& state) {
   for (int n = 1; n <= 4; ++n) {
-    if (state.KeyCode == KeyPort1 + n - 1 || ClickIn(state, PortButtonRegions[n - 1])) {
-      state.PortName = PortNames[n - 1];
+    if (state.input.KeyCode == KeyPort1 + n - 1 || ClickIn(state, PortButtonRegions[n - 1])) {
+      state.settings.PortName = PortNames[n - 1];
       HidePointer();
-      state.KeyCode = KeyCodeNeutral;
+      state.input.KeyCode = KeyCodeNeutral;
       ApplyPortChoice(state);
     }
   }
@@ -104,20 +104,20 @@ enum class PortPass { GoOn, Ended };
 
 PortPass PortScreenPass(StationState& state) {
   PollPointer(state);
-  if (OrderlyEndRequested() || IsQuitCode(state.KeyCode) || ClickIn(state, QuitButtonRegion)) {
+  if (OrderlyEndRequested() || IsQuitCode(state.input.KeyCode) || ClickIn(state, QuitButtonRegion)) {
     QuitPortScreen(state);
     return PortPass::Ended;
   }
-  if (state.KeyCode == KeyAltR || ClickIn(state, ResetButtonRegion)) {
+  if (state.input.KeyCode == KeyAltR || ClickIn(state, ResetButtonRegion)) {
     ResetFromPortScreen(state);
     return PortPass::Ended;
   }
-  if (state.KeyCode == KeyAltS || ClickIn(state, StartButtonRegion)) RefuseButton(state);
-  if (state.KeyCode == KeyAltT || ClickIn(state, StopButtonRegion)) RefuseButton(state);
-  if (state.KeyCode == KeyAltC || ClickIn(state, ComButtonRegion)) RefuseButton(state);
+  if (state.input.KeyCode == KeyAltS || ClickIn(state, StartButtonRegion)) RefuseButton(state);
+  if (state.input.KeyCode == KeyAltT || ClickIn(state, StopButtonRegion)) RefuseButton(state);
+  if (state.input.KeyCode == KeyAltC || ClickIn(state, ComButtonRegion)) RefuseButton(state);
   ChoosePortIfAsked(state);
-  if (!(state.PortName == "*")) return PortPass::Ended;
-  if (KeyPressed()) state.KeyCode = ReadKey();
+  if (!(state.settings.PortName == "*")) return PortPass::Ended;
+  if (KeyPressed()) state.input.KeyCode = ReadKey();
   return PortPass::GoOn;
 }
 
@@ -137,7 +137,7 @@ std::uint16_t PortBaseOfName(std::string_view name) {
 
 void SelectPort(StationState& state) {
   DrawComButton(Images().PressedButtonFace);
-  if (state.KeyCode == KeyEsc || state.KeyCode == KeyAltX) return;
+  if (state.input.KeyCode == KeyEsc || state.input.KeyCode == KeyAltX) return;
   DrawPortScreen(state);
   AlertBeep();
   CentrePointer(state);
@@ -147,7 +147,7 @@ void SelectPort(StationState& state) {
 }
 
 void ApplyPortChoice(StationState& state) {
-  const int number = PortNumberOfName(state.PortName);
+  const int number = PortNumberOfName(state.settings.PortName);
   if (number != 0) {
     const Point at = PortButtonAt[number - 1];
     PutImage(at.x, at.y, Images().PressedButtonFace);
@@ -155,13 +155,13 @@ void ApplyPortChoice(StationState& state) {
     OutTextXY(at.x + PortLabelInset, at.y + PortLabelInset, main_screen_texts::PortWord);
     SetColor(Red);
     OutTextXY(at.x + PortLabelInset, at.y + PortLabelInset, main_screen_texts::PortDigits[number - 1]);
-    state.PortBase = BaseOfComNumber(number);
+    state.settings.PortBase = BaseOfComNumber(number);
   }
   DrawComButton(Images().RaisedButtonFace);
-  state.PointerState.buttons = 0;
+  state.input.PointerState.buttons = 0;
   ClearStatusLine();
-  state.SamplingCount = 0.0;
-  state.KeyCode = KeyCodePortChosen;
+  state.settings.SamplingCount = 0.0;
+  state.input.KeyCode = KeyCodePortChosen;
 }
 
 void ShowInterfaceError(StationState& state) {
@@ -169,7 +169,7 @@ void ShowInterfaceError(StationState& state) {
   FillTraceArea();
   ClearStatusLine();
   DrawStatusMessage(state, InterfaceErrorStatus);
-  state.PortName = "*";
+  state.settings.PortName = "*";
   DrawComButton(Images().PressedButtonFace);
   FillTraceArea();
   SetColor(Red);
@@ -177,11 +177,11 @@ void ShowInterfaceError(StationState& state) {
   OutTextXY(SupportLineAt.x, SupportLineAt.y,
             std::string(SupportLinePrefix) + PathWithin(ReadmePath().string(), SupportPathColumns));
   DrawPlaced(state, InterfaceErrorKeyPrompt);
-  state.PortBase = 0;
+  state.settings.PortBase = 0;
   CentrePointer(state);
   ShowPointer();
   AlertBeep();
-  state.PortBase = InterfaceErrorMarker;
+  state.settings.PortBase = InterfaceErrorMarker;
   ApplyPortChoice(state);
 }
 

@@ -56,14 +56,14 @@ void DrawReadoutLabels(const StationState& state) {
 
 void DrawReadoutValues(const StationState& state) {
   PutImage(ReadoutValuePatchArea.left, ReadoutValuePatchArea.top, Images().ReadoutValuePatch);
-  DrawBlack(FluxReadoutY, LabelledValue(InLanguage(state, texts::FluxLabel), state.FluxText.view()).view());
+  DrawBlack(FluxReadoutY, LabelledValue(InLanguage(state, texts::FluxLabel), state.block.FluxText.view()).view());
   DrawBlack(DispersionReadoutY,
-            LabelledValue(InLanguage(state, texts::DispersionLabel), state.Dispersion).view());
+            LabelledValue(InLanguage(state, texts::DispersionLabel), state.block.Dispersion).view());
 }
 
 void DrawEchoCountReadout(const StationState& state) {
   PutImage(EchoCountPatchArea.left, EchoCountPatchArea.top, Images().EchoCountPatch);
-  DrawBlack(EchoCountReadoutY, LabelledValue(InLanguage(state, texts::EchoLabel), state.EchoCount).view());
+  DrawBlack(EchoCountReadoutY, LabelledValue(InLanguage(state, texts::EchoLabel), state.hour.EchoCount).view());
 }
 
 void DrawEchoLabel(const StationState& state) {

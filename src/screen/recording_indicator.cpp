@@ -18,10 +18,10 @@ void DrawEmptyRawBox() {
 
 void DrawRecordingMessage(const StationState& state) {
   SetColor(Black);
-  if (state.RawRecording) {
+  if (state.settings.RawRecording) {
     OutTextXY(RawMarkAt.x, RawMarkAt.y, texts::RawMark);
     ShortText message(InLanguage(state, texts::RecordingInProgress));
-    message.Append(state.RawFile);
+    message.Append(state.raw.RawFile);
     OutTextXY(StatusMessageAt.x, StatusMessageAt.y, message);
   } else {
     OutTextXY(StatusMessageAt.x, StatusMessageAt.y, InLanguage(state, texts::RecordingOff));

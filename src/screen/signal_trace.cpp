@@ -8,23 +8,23 @@
 namespace quarne {
 
 void PlotSample(StationState& state, std::int16_t s) {
-  Line(TraceOrigin.x + state.PreviousIndex, TraceOrigin.y + state.PreviousValue, TraceOrigin.x + state.SampleIndex,
+  Line(TraceOrigin.x + state.sampling.PreviousIndex, TraceOrigin.y + state.sampling.PreviousValue, TraceOrigin.x + state.sampling.SampleIndex,
        TraceOrigin.y + s);
-  state.PreviousIndex = state.SampleIndex;
-  state.PreviousValue = s;
+  state.sampling.PreviousIndex = state.sampling.SampleIndex;
+  state.sampling.PreviousValue = s;
 }
 
 void ClearTracePanel() { PutImage(TraceOrigin.x, TraceOrigin.y, Images().TracePanelImage); }
 
 void DrawReferenceLine(const StationState& state) {
   SetColor(Cyan);
-  Line(TraceOrigin.x, TraceOrigin.y + ReferenceLevel, TraceOrigin.x + state.BlockLength,
+  Line(TraceOrigin.x, TraceOrigin.y + ReferenceLevel, TraceOrigin.x + state.sampling.BlockLength,
        TraceOrigin.y + ReferenceLevel);
 }
 
 void DrawReferenceLegend(const StationState& state) {
   SetColor(Black);
-  OutTextXY(TraceOrigin.x + state.BlockLength + ReferenceLegendGap, ReferenceLegendY,
+  OutTextXY(TraceOrigin.x + state.sampling.BlockLength + ReferenceLegendGap, ReferenceLegendY,
             InLanguage(state, main_screen_texts::ReferenceLegend));
 }
 

@@ -13,9 +13,9 @@ struct Bilingual {
   std::string_view english;
 };
 
-inline bool IsFrench(const StationState& state) { return state.Language == "FR"; }
+inline bool IsFrench(const StationState& state) { return state.settings.Language == "FR"; }
 inline bool LanguageChosen(const StationState& state) {
-  return state.Language == "FR" || state.Language == "GB";
+  return state.settings.Language == "FR" || state.settings.Language == "GB";
 }
 inline std::string_view InLanguage(const StationState& state, const Bilingual& text) {
   return IsFrench(state) ? text.french : text.english;

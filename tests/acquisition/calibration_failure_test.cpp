@@ -45,12 +45,12 @@ INSTANTIATE_TEST_SUITE_P(Samples, FailedSearch,
 TEST(CalibrationFailureCause, AStoredCountNoSearchGivesIsADamagedOne) {
   for (const double count : {HighestCalibratedCount + 1.0, 1e20}) {
     StationState state;
-    state.SamplingCount = count;
+    state.settings.SamplingCount = count;
     EXPECT_EQ(CalibrationFailureOf(state), CalibrationFailure::DamagedCount) << count;
   }
   StationState state;
   ASSERT_TRUE(SearchFails(state, 0));
-  EXPECT_LE(state.SamplingCount, HighestCalibratedCount) << "a failed search is never taken for a damaged count";
+  EXPECT_LE(state.settings.SamplingCount, HighestCalibratedCount) << "a failed search is never taken for a damaged count";
 }
 
 }  // namespace

@@ -20,7 +20,7 @@ class SamplingTest : public ::testing::Test {
  protected:
   void UseStatusBytes(const std::string& status_bytes) {
     InstallSerialBackend(1, std::make_unique<MsrFilePort>(status_bytes));
-    state.PortBase = Com1Base;
+    state.settings.PortBase = Com1Base;
   }
   void SetUp() override {
     testing::FreshHeadlessMachine();

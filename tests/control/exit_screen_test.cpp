@@ -29,7 +29,7 @@ TEST(ExitScreen, NamesTheReadmeInTheStationsLanguageWithinTheScreensWidth) {
     SCOPED_TRACE(c.readme);
     testing::FreshHeadlessMachine();
     StationState state;
-    state.Language = c.language;
+    state.settings.Language = c.language;
     ShowExitScreen(state, c.readme);
     EXPECT_EQ(TextScreenRowPlain(5), "    BY from QUARNE V 5.1 DOS !");
     EXPECT_EQ(TextScreenRowPlain(7), c.row7);

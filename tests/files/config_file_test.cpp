@@ -18,7 +18,7 @@ class ConfigFile : public testing::StationFolder {
   ShortText ReadFrom(const std::string& bytes, const char* language = "}") {
     Write("QNC.CFG", bytes);
     state = StationState{};
-    state.Language = language;
+    state.settings.Language = language;
     ShortText raw_line;
     ReadConfig(state, raw_line);
     return raw_line;
@@ -26,27 +26,27 @@ class ConfigFile : public testing::StationFolder {
 };
 
 TEST_F(ConfigFile, SevenLinesRoundTrip) {
-  state.PortName = "COM2";
-  state.SamplingCount = 128;
-  state.Threshold = 12;
-  state.RawRecording = true;
-  state.BurstLine = -3;
-  state.ClockPollBlocks = 4;
-  state.Language = "FR";
+  state.settings.PortName = "COM2";
+  state.settings.SamplingCount = 128;
+  state.settings.Threshold = 12;
+  state.settings.RawRecording = true;
+  state.settings.BurstLine = -3;
+  state.settings.ClockPollBlocks = 4;
+  state.settings.Language = "FR";
   WriteConfig(state);
   const std::string written = Read("QNC.CFG");
   EXPECT_EQ(written, "COM2\r\n   128\r\n12\r\nRAW\r\n-3\r\n4\r\nFR\r\n");
 
   const ShortText raw_line = ReadFrom(written);
-  EXPECT_EQ(state.PortName, "COM2");
-  EXPECT_EQ(state.SamplingCount, 128.0);
-  EXPECT_EQ(state.Threshold, 12);
+  EXPECT_EQ(state.settings.PortName, "COM2");
+  EXPECT_EQ(state.settings.SamplingCount, 128.0);
+  EXPECT_EQ(state.settings.Threshold, 12);
   EXPECT_EQ(raw_line, "RAW");
-  EXPECT_EQ(state.BurstLine, -3);
-  EXPECT_EQ(state.ClockPollBlocks, 4);
-  EXPECT_EQ(state.Language, "FR");
+  EXPECT_EQ(state.settings.BurstLine, -3);
+  EXPECT_EQ(state.settings.ClockPollBlocks, 4);
+  EXPECT_EQ(state.settings.Language, "FR");
 
-  state.RawRecording = false;
+  state.settings.RawRecording = false;
   WriteConfig(state);
   EXPECT_EQ(SplitCrLfLines(Read("QNC.CFG"))[3], "NO FILE");
   EXPECT_EQ(Files(), std::vector<std::string>{"QNC.CFG"}) << "no temporary file is left";
@@ -60,7 +60,7 @@ TEST_F(ConfigFile, SamplingCountIsRightAlignedInSixRounded) {
                {0, "     0"},  {0.4, "     0"},  {1234567, "1234567"}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.count);
-    state.SamplingCount = c.count;
+    state.settings.SamplingCount = c.count;
     WriteConfig(state);
     EXPECT_EQ(SplitCrLfLines(Read("QNC.CFG"))[1], c.line);
   }
@@ -73,17 +73,17 @@ TEST_F(ConfigFile, ShortFormsReadAsTheFirstUseState) {
   for (const auto& c : cases) {
     SCOPED_TRACE("\"" + c.bytes + "\"");
     const ShortText raw_line = ReadFrom(c.bytes);
-    EXPECT_EQ(state.PortName, c.port);
-    EXPECT_EQ(state.SamplingCount, 0.0);
-    EXPECT_EQ(state.Threshold, 0);
+    EXPECT_EQ(state.settings.PortName, c.port);
+    EXPECT_EQ(state.settings.SamplingCount, 0.0);
+    EXPECT_EQ(state.settings.Threshold, 0);
     EXPECT_EQ(raw_line, "");
     EXPECT_FALSE(RawLineMeansRecording(raw_line));
-    EXPECT_EQ(state.BurstLine, 0);
-    EXPECT_EQ(state.ClockPollBlocks, 0);
-    EXPECT_EQ(state.Language, "") << "line 7 read past the end";
+    EXPECT_EQ(state.settings.BurstLine, 0);
+    EXPECT_EQ(state.settings.ClockPollBlocks, 0);
+    EXPECT_EQ(state.settings.Language, "") << "line 7 read past the end";
   }
   ReadFrom(" \r\n", "GB");
-  EXPECT_EQ(state.Language, "GB") << "a chosen language is kept";
+  EXPECT_EQ(state.settings.Language, "GB") << "a chosen language is kept";
 }
 
 TEST_F(ConfigFile, WriteConfigRequestAndTheEmptyFile) {
@@ -113,61 +113,61 @@ TEST_F(ConfigFile, OnlyRawOrLowerCaseRawSwitchesRecordingOn) {
 
 TEST_F(ConfigFile, NumberFieldsTakeOneTokenAndSkipTheRestOfTheLine) {
   ReadFrom(CrLfLines({"COM3 x", "  250 calibrated", "\t7 echoes", "raw", "+2\tburst", "-1 abc", "GB"}));
-  EXPECT_EQ(state.PortName, "COM3 x");
-  EXPECT_EQ(state.SamplingCount, 250.0);
-  EXPECT_EQ(state.Threshold, 7);
-  EXPECT_EQ(state.BurstLine, 2);
-  EXPECT_EQ(state.ClockPollBlocks, -1);
-  EXPECT_EQ(state.Language, "GB");
+  EXPECT_EQ(state.settings.PortName, "COM3 x");
+  EXPECT_EQ(state.settings.SamplingCount, 250.0);
+  EXPECT_EQ(state.settings.Threshold, 7);
+  EXPECT_EQ(state.settings.BurstLine, 2);
+  EXPECT_EQ(state.settings.ClockPollBlocks, -1);
+  EXPECT_EQ(state.settings.Language, "GB");
 
   ReadFrom(CrLfLines({"COM1", "1.5e2", "3", "RAW", "0", "0", "FR"}));
-  EXPECT_EQ(state.SamplingCount, 150.0);
+  EXPECT_EQ(state.settings.SamplingCount, 150.0);
 }
 
 TEST_F(ConfigFile, BlankLineTwoShiftsEveryLaterNumber) {
   const ShortText raw_line = ReadFrom(CrLfLines({"COM1", "", "300", "12", "RAW", "1", "2", "FR"}));
-  EXPECT_EQ(state.SamplingCount, 300.0);
-  EXPECT_EQ(state.Threshold, 12);
+  EXPECT_EQ(state.settings.SamplingCount, 300.0);
+  EXPECT_EQ(state.settings.Threshold, 12);
   EXPECT_EQ(raw_line, "RAW");
-  EXPECT_EQ(state.BurstLine, 1);
-  EXPECT_EQ(state.ClockPollBlocks, 2);
-  EXPECT_EQ(state.Language, "FR");
+  EXPECT_EQ(state.settings.BurstLine, 1);
+  EXPECT_EQ(state.settings.ClockPollBlocks, 2);
+  EXPECT_EQ(state.settings.Language, "FR");
 }
 
 TEST_F(ConfigFile, SixLinesLeaveTheLanguageEmptyUntilTheNextWrite) {
   ReadFrom(CrLfLines({"COM4", "   500", "9", "NO FILE", "0", "1"}));
-  EXPECT_EQ(state.PortName, "COM4");
-  EXPECT_EQ(state.ClockPollBlocks, 1);
-  EXPECT_EQ(state.Language, "");
-  state.Language = "GB";
+  EXPECT_EQ(state.settings.PortName, "COM4");
+  EXPECT_EQ(state.settings.ClockPollBlocks, 1);
+  EXPECT_EQ(state.settings.Language, "");
+  state.settings.Language = "GB";
   WriteConfig(state);
   EXPECT_EQ(Read("QNC.CFG"), "COM4\r\n   500\r\n9\r\nNO FILE\r\n0\r\n1\r\nGB\r\n");
 }
 
 TEST_F(ConfigFile, LinesEndedByLineFeedAloneReadTheSame) {
   const ShortText raw_line = ReadFrom("COM2\n   128\n12\nraw\n1\n3\nFR\n");
-  EXPECT_EQ(state.PortName, "COM2");
-  EXPECT_EQ(state.SamplingCount, 128.0);
-  EXPECT_EQ(state.Threshold, 12);
+  EXPECT_EQ(state.settings.PortName, "COM2");
+  EXPECT_EQ(state.settings.SamplingCount, 128.0);
+  EXPECT_EQ(state.settings.Threshold, 12);
   EXPECT_EQ(raw_line, "raw");
-  EXPECT_EQ(state.BurstLine, 1);
-  EXPECT_EQ(state.ClockPollBlocks, 3);
-  EXPECT_EQ(state.Language, "FR");
+  EXPECT_EQ(state.settings.BurstLine, 1);
+  EXPECT_EQ(state.settings.ClockPollBlocks, 3);
+  EXPECT_EQ(state.settings.Language, "FR");
 }
 
 TEST_F(ConfigFile, TextFieldsKeepTheirFirst255Characters) {
   ReadFrom(CrLfLines({std::string(300, 'P'), "101", "5", "RAW", "0", "0", std::string(256, 'L')}));
-  EXPECT_EQ(state.PortName, std::string(255, 'P'));
-  EXPECT_EQ(state.SamplingCount, 101.0) << "the rest of line 1 was skipped";
-  EXPECT_EQ(state.Language, std::string(255, 'L'));
+  EXPECT_EQ(state.settings.PortName, std::string(255, 'P'));
+  EXPECT_EQ(state.settings.SamplingCount, 101.0) << "the rest of line 1 was skipped";
+  EXPECT_EQ(state.settings.Language, std::string(255, 'L'));
 }
 
 TEST_F(ConfigFile, FileEndingInsideTheNumbersReadsZeros) {
   ReadFrom("COM1\r\n   640");
-  EXPECT_EQ(state.SamplingCount, 640.0);
-  EXPECT_EQ(state.Threshold, 0);
+  EXPECT_EQ(state.settings.SamplingCount, 640.0);
+  EXPECT_EQ(state.settings.Threshold, 0);
   ReadFrom("COM1\r\n  \r\n\t\r\n");
-  EXPECT_EQ(state.SamplingCount, 0.0);
+  EXPECT_EQ(state.settings.SamplingCount, 0.0);
 }
 
 using ConfigFileDeathTest = ConfigFile;

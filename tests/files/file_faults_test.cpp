@@ -80,12 +80,12 @@ class FileFaults : public testing::StationFolder {
   }
   void WriteEarlierFiles() {
     for (const auto& [name, bytes] : EarlierFiles) testing::WriteFile(here_ / name, bytes);
-    state.DayFile = "05012003.sta";
-    state.BackupFile = "05012003.$$$";
-    state.CurrentHour = 10;
-    state.EchoCount = 4;
-    state.PortName = "COM2";
-    state.Language = "FR";
+    state.day.DayFile = "05012003.sta";
+    state.day.BackupFile = "05012003.$$$";
+    state.hour.CurrentHour = 10;
+    state.hour.EchoCount = 4;
+    state.settings.PortName = "COM2";
+    state.settings.Language = "FR";
   }
   // The earlier files hold what they held, and nothing else is left beside them.
   void ExpectEarlierFilesIntact(const std::vector<std::string>& others = {}) {
@@ -384,11 +384,11 @@ TEST_F(FailingSystemCalls, AFailedEchoIndexAppendKeepsTheLinesBefore) {
     SCOPED_TRACE(std::string(c.kind) + " fails with " + std::strerror(c.error_number));
     Restart();
     testing::WriteFile(here_ / "05010310.NDX", earlier);
-    state.RawRecording = true;
-    state.EchoIndexFile = "05010310.NDX";
-    state.EchoCount = 2;
-    state.BlockStartPosition = 256;
-    state.BlockEndPosition = 384;
+    state.settings.RawRecording = true;
+    state.raw.EchoIndexFile = "05010310.NDX";
+    state.hour.EchoCount = 2;
+    state.raw.BlockStartPosition = 256;
+    state.raw.BlockEndPosition = 384;
     const int call = std::string(c.kind) == "open" ? 0 : std::string(c.kind) == "write" ? 1 : 2;
     EXPECT_EXIT(
         {

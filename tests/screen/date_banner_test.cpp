@@ -42,13 +42,13 @@ TEST_F(DateBanner, EveryWeekdayAndMonthInBothLanguages) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.english);
-    state.Language = "FR";
+    state.settings.Language = "FR";
     BuildDateBanner(state, c.date);
-    EXPECT_EQ(state.DateBanner, c.french);
+    EXPECT_EQ(state.day.DateBanner, c.french);
     for (const char* other : {"GB", "}", ""}) {
-      state.Language = other;
+      state.settings.Language = other;
       BuildDateBanner(state, c.date);
-      EXPECT_EQ(state.DateBanner, c.english);
+      EXPECT_EQ(state.day.DateBanner, c.english);
     }
   }
 }
@@ -68,7 +68,7 @@ TEST_F(DateBanner, CentredOnTheBandWithOddLengthsFourPixelsFurtherLeft) {
     SCOPED_TRACE(c.banner);
     SetColor(Red);
     VerticalLines(0, 639, 365, 390);
-    state.DateBanner = c.banner;
+    state.day.DateBanner = c.banner;
     DrawDateBanner(state);
     Picture band(608 - 35 + 1, 385 - 370 + 1, LightGrey);
     testing::PaintText(band, c.x - 35, 375 - 370, c.banner, Black);

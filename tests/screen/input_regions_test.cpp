@@ -18,9 +18,9 @@ struct RegionCase {
 
 StationState PointerAt(int x, int y, std::uint16_t buttons) {
   StationState state;
-  state.PointerState.x = static_cast<std::int16_t>(x);
-  state.PointerState.y = static_cast<std::int16_t>(y);
-  state.PointerState.buttons = buttons;
+  state.input.PointerState.x = static_cast<std::int16_t>(x);
+  state.input.PointerState.y = static_cast<std::int16_t>(y);
+  state.input.PointerState.buttons = buttons;
   return state;
 }
 

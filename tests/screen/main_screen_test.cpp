@@ -470,8 +470,8 @@ TEST_F(MainScreen, ClearStatusLineEmptiesOnlyTheMessageArea) {
 TEST_F(MainScreen, DrawReadoutPanelsRestoresBothPanelsAsBuilt) {
   const SavedImage as_built = ScreenImage(318, 108, 577, 347);
   StationState state;
-  state.FluxText = "131";
-  state.Dispersion = 17;
+  state.block.FluxText = "131";
+  state.block.Dispersion = 17;
   DrawReadoutValues(state);
   ShowThreshold(25);
   PutPixel(400, 150, Yellow);
@@ -482,11 +482,11 @@ TEST_F(MainScreen, DrawReadoutPanelsRestoresBothPanelsAsBuilt) {
 
 TEST_F(MainScreen, RedrawMainPanelsAtHourZero) {
   StationState state;
-  state.Language = "GB";
-  state.Threshold = 12;
-  state.EchoCount = 321;
+  state.settings.Language = "GB";
+  state.settings.Threshold = 12;
+  state.hour.EchoCount = 321;
   DrawEchoCountReadout(state);
-  state.EchoCount = 0;
+  state.hour.EchoCount = 0;
   RedrawMainPanels(state);
 
   EXPECT_TRUE(PixelsEqual(30, 100, 285, 356, Cyan)) << "the trace panel waits for the next block";
@@ -523,7 +523,7 @@ TEST_F(MainScreen, LabelsAreBlackInTheirLanguageAndPlace) {
     const int width = static_cast<int>(c.text.size()) * 8;
     Picture expected = Snapshot(c.x, c.y, width, 8);
     StationState state;
-    state.Language = c.language;
+    state.settings.Language = c.language;
     SetColor(Yellow);
     c.draw(state);
     PaintText(expected, 0, 0, c.text, Black);

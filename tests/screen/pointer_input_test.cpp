@@ -23,9 +23,9 @@ class PointerInput : public ::testing::Test {
 TEST_F(PointerInput, PollStoresPositionAndTheWholeButtonMask) {
   testing::QueueScriptForTest("0 move 123 234\n0 buttons 6");
   PollPointer(state);
-  EXPECT_EQ(state.PointerState.x, 123);
-  EXPECT_EQ(state.PointerState.y, 234);
-  EXPECT_EQ(state.PointerState.buttons, 6);
+  EXPECT_EQ(state.input.PointerState.x, 123);
+  EXPECT_EQ(state.input.PointerState.y, 234);
+  EXPECT_EQ(state.input.PointerState.buttons, 6);
 }
 
 TEST_F(PointerInput, HidingTwiceAndShowingOnceLeavesThePointerHidden) {
@@ -40,13 +40,13 @@ TEST_F(PointerInput, HidingTwiceAndShowingOnceLeavesThePointerHidden) {
 }
 
 TEST_F(PointerInput, PlaceMovesThePointerToPointerState) {
-  state.PointerState.x = 320;
-  state.PointerState.y = 300;
+  state.input.PointerState.x = 320;
+  state.input.PointerState.y = 300;
   PlacePointer(state);
   StationState polled;
   PollPointer(polled);
-  EXPECT_EQ(polled.PointerState.x, 320);
-  EXPECT_EQ(polled.PointerState.y, 300);
+  EXPECT_EQ(polled.input.PointerState.x, 320);
+  EXPECT_EQ(polled.input.PointerState.y, 300);
 }
 
 // Records the sound and delay calls it serves, in order.

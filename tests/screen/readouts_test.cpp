@@ -38,12 +38,12 @@ TEST_F(Readouts, ValuesReplaceTheOldOnesBehindTheirLabels) {
   for (const ValuesCase& c : cases) {
     SCOPED_TRACE(c.language);
     BuildMainScreen();
-    state.Language = c.language;
-    state.FluxText = "255";
-    state.Dispersion = 128;
+    state.settings.Language = c.language;
+    state.block.FluxText = "255";
+    state.block.Dispersion = 128;
     DrawReadoutValues(state);
-    state.FluxText = "7";
-    state.Dispersion = 0;
+    state.block.FluxText = "7";
+    state.block.Dispersion = 0;
     SetColor(Yellow);
     DrawReadoutValues(state);
     // The patch ends at x 465: the cells up to there show nothing of the old values.
@@ -55,7 +55,7 @@ TEST_F(Readouts, ValuesReplaceTheOldOnesBehindTheirLabels) {
 }
 
 TEST_F(Readouts, LabelsAloneAreBlackInTheirLanguage) {
-  state.Language = "FR";
+  state.settings.Language = "FR";
   DrawReadoutLabels(state);
   EXPECT_TRUE(TextShows(325, 250, "Flux       : ", Black, LightGrey));
   EXPECT_TRUE(TextShows(325, 265, "Dispersion : ", Black, LightGrey));
@@ -72,10 +72,10 @@ TEST_F(Readouts, EchoCountReplacesTheOldCountBehindItsLabel) {
   for (const EchoCase& c : cases) {
     SCOPED_TRACE(c.language);
     BuildMainScreen();
-    state.Language = c.language;
-    state.EchoCount = 32767;
+    state.settings.Language = c.language;
+    state.hour.EchoCount = 32767;
     DrawEchoCountReadout(state);
-    state.EchoCount = 5;
+    state.hour.EchoCount = 5;
     DrawEchoCountReadout(state);
     EXPECT_TRUE(TextShows(325, 330, c.label + "5", Black, LightGrey, 6));
     EXPECT_TRUE(PixelsEqual(480, 321, 548, 329, LightGrey));
@@ -85,7 +85,7 @@ TEST_F(Readouts, EchoCountReplacesTheOldCountBehindItsLabel) {
 }
 
 TEST_F(Readouts, EchoLabelAloneLeavesTheCountAreaEmpty) {
-  state.EchoCount = 12;
+  state.hour.EchoCount = 12;
   DrawEchoLabel(state);
   EXPECT_TRUE(TextShows(325, 330, "Detected Echoe(s) : ", Black, LightGrey, 4));
   EXPECT_EQ(GetColor(), Black);

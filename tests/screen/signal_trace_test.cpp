@@ -23,15 +23,15 @@ using testing::VirtualMicroseconds;
 TEST_F(SamplingTest, ThePlottingStepJoinsThePreviousPointToTheNewOne) {
   ClearDevice();
   SetColor(LightGreen);
-  state.PreviousIndex = 4;
-  state.PreviousValue = 20;
-  state.SampleIndex = 5;
+  state.sampling.PreviousIndex = 4;
+  state.sampling.PreviousValue = 20;
+  state.sampling.SampleIndex = 5;
   PlotSample(state, 60);
   EXPECT_EQ(GetPixel(34, 120), LightGreen);
   EXPECT_EQ(GetPixel(35, 160), LightGreen);
   EXPECT_EQ(CountScreenPixels(LightGreen), 41) << "one pixel per row of a steep one-pixel line";
-  EXPECT_EQ(state.PreviousIndex, 5);
-  EXPECT_EQ(state.PreviousValue, 60);
+  EXPECT_EQ(state.sampling.PreviousIndex, 5);
+  EXPECT_EQ(state.sampling.PreviousValue, 60);
 }
 
 TEST_F(SamplingTest, TheReferenceLineIsCyanAtY227AcrossTheTracePanel) {
@@ -43,8 +43,8 @@ TEST_F(SamplingTest, TheReferenceLineIsCyanAtY227AcrossTheTracePanel) {
 
 TEST_F(SamplingTest, TheLegendPointsAtTheLineInBlackInEitherLanguage) {
   for (const char* language : {"FR", "GB"}) {
-    state.Language = language;
-    const std::string cp437 = state.Language == "FR" ? "\x11 Niveau de R\x82" "f\x82rence" : "\x11 Reference Level";
+    state.settings.Language = language;
+    const std::string cp437 = state.settings.Language == "FR" ? "\x11 Niveau de R\x82" "f\x82rence" : "\x11 Reference Level";
     SetColor(Cyan);
     Bar(0, 0, 639, 479);
     SetColor(Black);
