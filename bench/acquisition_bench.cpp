@@ -51,7 +51,7 @@ void TakeSampleReads(benchmark::State& bench, bool simulated) {
   state.settings.PortBase = Com1Base;
   state.settings.SamplingCount = ReadsPerSample;
   for (auto _ : bench) {
-    benchmark::DoNotOptimize(TakeSample(state));
+    benchmark::DoNotOptimize(TakeSample(state.settings, state.sampling));
     state.sampling.StatusTally[0x01] = 0;
     state.sampling.StatusTally[0x11] = 0;
   }
@@ -96,7 +96,7 @@ void TakeSampleOverBareReads(benchmark::State& bench, bool simulated) {
       benchmark::DoNotOptimize(status);
     }
     const auto middle = Clock::now();
-    benchmark::DoNotOptimize(TakeSample(state));
+    benchmark::DoNotOptimize(TakeSample(state.settings, state.sampling));
     state.sampling.StatusTally[0x01] = 0;
     state.sampling.StatusTally[0x11] = 0;
     const auto end = Clock::now();

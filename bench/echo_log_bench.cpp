@@ -6,7 +6,7 @@
 #include "control/echo_logging.h"
 #include "host/headless_driver.h"
 #include "machine/backend.h"
-#include "station/station_state.h"
+#include "control/station_state.h"
 
 namespace quarne {
 namespace {

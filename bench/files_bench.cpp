@@ -11,7 +11,7 @@
 #include <fstream>
 #include <string>
 
-#include "station/station_state.h"
+#include "control/station_state.h"
 #include "control/hour_change.h"
 #include "files/day_file.h"
 #include "files/monthly_report.h"
@@ -84,7 +84,7 @@ void BM_ChangeOfHourFileWork(benchmark::State& bench) {
   StartHour(state);
   for (auto _ : bench) {
     state.hour.EchoCount = 42;
-    WriteCountToDayFile(state);
+    WriteCountToDayFile(state.day, state.hour);
     BuildMonthlyReport();
     StartHour(state);
     state.hour.EchoCount = 0;
@@ -99,13 +99,13 @@ void BM_RecordSample(benchmark::State& bench) {
   StationState state;
   state.day.DayPrefix = "310103";
   state.settings.RawRecording = true;
-  RawHourStart(state, 10);
+  RawHourStart(state.raw, state.day, state.settings.RawRecording, 10);
   std::int16_t sample = 0;
   for (auto _ : bench) {
-    RecordSample(state, sample);
+    RecordSample(state.raw, state.settings.RawRecording, sample);
     sample = static_cast<std::int16_t>((sample + 1) & 0xFF);
   }
-  CloseRawFile(state);
+  CloseRawFile(state.raw);
 }
 BENCHMARK(BM_RecordSample);
 

@@ -5,7 +5,7 @@
 #include <cstdint>
 
 #include "control/acquisition_loop.h"
-#include "station/station_state.h"
+#include "control/station_state.h"
 #include "machine/backend.h"
 #include "machine/clock.h"
 #include "machine/graphics.h"

@@ -34,9 +34,9 @@ void SampleCost(benchmark::State& bench, BoxKind kind) {
     for (const double count : {FewReads, MostReads}) {
       state.settings.SamplingCount = count;
       const auto start = Clock::now();
-      benchmark::DoNotOptimize(TakeSample(state));
+      benchmark::DoNotOptimize(TakeSample(state.settings, state.sampling));
       (count == FewReads ? few : most) += Clock::now() - start;
-      ClearSampleCounters(state);
+      ClearSampleCounters(state.sampling);
     }
   }
   const auto samples = static_cast<double>(bench.iterations());

@@ -23,59 +23,59 @@ constexpr std::int16_t FineWindow = 29;
 
 }  // namespace
 
-void StartCalibrationSearch(StationState& state) {
-  state.settings.SamplingCount = StartCount;
-  state.calibration.CalibrationWindowSum = 0.0;
-  state.calibration.CalibrationWindowSamples = 0;
-  state.calibration.CalibrationLevel = 0.0;
-  state.calibration.CalibrationWindow = CoarseWindow;
-  state.calibration.FineAdjust = false;
+void StartCalibrationSearch(CalibrationSearchState& calibration, double& sampling_count) {
+  sampling_count = StartCount;
+  calibration.CalibrationWindowSum = 0.0;
+  calibration.CalibrationWindowSamples = 0;
+  calibration.CalibrationLevel = 0.0;
+  calibration.CalibrationWindow = CoarseWindow;
+  calibration.FineAdjust = false;
 }
 
-void AddCalibrationSample(StationState& state, std::int16_t s) {
-  state.calibration.CalibrationWindowSum += s;
-  ++state.sampling.SampleIndex;
-  ++state.calibration.CalibrationWindowSamples;
+void AddCalibrationSample(CalibrationSearchState& calibration, SamplingState& sampling, std::int16_t s) {
+  calibration.CalibrationWindowSum += s;
+  ++sampling.SampleIndex;
+  ++calibration.CalibrationWindowSamples;
 }
 
-bool CalibrationWindowComplete(const StationState& state) {
-  return state.calibration.CalibrationWindowSamples > state.calibration.CalibrationWindow;
+bool CalibrationWindowComplete(const CalibrationSearchState& calibration) {
+  return calibration.CalibrationWindowSamples > calibration.CalibrationWindow;
 }
 
-bool AdjustSamplingCount(StationState& state) {
-  state.calibration.CalibrationLevel = state.calibration.CalibrationWindowSum / state.calibration.CalibrationWindow + 1.0;
-  const double level = state.calibration.CalibrationLevel;
-  if (state.settings.SamplingCount >= HardLimit) return false;
-  if (state.settings.SamplingCount >= WeakSignalCount && level <= WeakSignalLevel) return false;
-  if (level <= LowLimit && !state.calibration.FineAdjust && state.settings.SamplingCount > WeakSignalCount) {
-    state.settings.SamplingCount += CoarseBoost;
+bool AdjustSamplingCount(CalibrationSearchState& calibration, double& sampling_count) {
+  calibration.CalibrationLevel = calibration.CalibrationWindowSum / calibration.CalibrationWindow + 1.0;
+  const double level = calibration.CalibrationLevel;
+  if (sampling_count >= HardLimit) return false;
+  if (sampling_count >= WeakSignalCount && level <= WeakSignalLevel) return false;
+  if (level <= LowLimit && !calibration.FineAdjust && sampling_count > WeakSignalCount) {
+    sampling_count += CoarseBoost;
   }
-  if (level <= LowLimit) state.settings.SamplingCount += LowStep;
+  if (level <= LowLimit) sampling_count += LowStep;
   if (level > LowLimit && level <= FineEntryLimit) {
-    state.settings.SamplingCount += FineStep;
-    state.calibration.CalibrationWindow = FineWindow;
-    state.calibration.FineAdjust = true;
+    sampling_count += FineStep;
+    calibration.CalibrationWindow = FineWindow;
+    calibration.FineAdjust = true;
   }
   if (level > OvershootLimit) {
-    state.settings.SamplingCount -= OvershootStep;
-    state.calibration.CalibrationWindow = CoarseWindow;
-    state.calibration.FineAdjust = false;
+    sampling_count -= OvershootStep;
+    calibration.CalibrationWindow = CoarseWindow;
+    calibration.FineAdjust = false;
   }
-  if (state.settings.SamplingCount < 0.0) return false;
-  state.settings.SamplingCount += Creep;
-  state.calibration.CalibrationWindowSum = 0.0;
-  state.calibration.CalibrationWindowSamples = 0;
+  if (sampling_count < 0.0) return false;
+  sampling_count += Creep;
+  calibration.CalibrationWindowSum = 0.0;
+  calibration.CalibrationWindowSamples = 0;
   return true;
 }
 
-bool CalibrationSearchDone(const StationState& state) {
-  return state.calibration.FineAdjust && state.calibration.CalibrationLevel > FineEntryLimit && state.calibration.CalibrationLevel < StopBandTop;
+bool CalibrationSearchDone(const CalibrationSearchState& calibration) {
+  return calibration.FineAdjust && calibration.CalibrationLevel > FineEntryLimit && calibration.CalibrationLevel < StopBandTop;
 }
 
-CalibrationFailure CalibrationFailureOf(const StationState& state) {
-  if (!(state.settings.SamplingCount <= HighestCalibratedCount)) return CalibrationFailure::DamagedCount;
-  if (state.settings.SamplingCount < 0.0) return CalibrationFailure::TooStrong;
-  if (state.calibration.CalibrationLevel <= WeakSignalLevel) return CalibrationFailure::NoSignal;
+CalibrationFailure CalibrationFailureOf(const CalibrationSearchState& calibration, double sampling_count) {
+  if (!(sampling_count <= HighestCalibratedCount)) return CalibrationFailure::DamagedCount;
+  if (sampling_count < 0.0) return CalibrationFailure::TooStrong;
+  if (calibration.CalibrationLevel <= WeakSignalLevel) return CalibrationFailure::NoSignal;
   return CalibrationFailure::TooWeak;
 }
 

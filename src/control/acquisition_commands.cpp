@@ -30,22 +30,22 @@ void PressQuitButton(StationState& state) {
 }
 
 void FinishThresholdStep(StationState& state) {
-  WriteConfig(state);
+  WriteConfig(state.settings);
   Delay(ThresholdStepPauseMs);
 }
 
 void SwitchRecordingOn(StationState& state) {
   state.settings.RawRecording = true;
-  DrawRecordingMessage(state);
-  WriteConfig(state);
-  StartRecordingFiles(state);
+  DrawRecordingMessage(state.settings, state.raw);
+  WriteConfig(state.settings);
+  StartRecordingFiles(state.raw);
 }
 
 void SwitchRecordingOff(StationState& state) {
   state.settings.RawRecording = false;
-  CloseRawFile(state);
-  DrawRecordingMessage(state);
-  WriteConfig(state);
+  CloseRawFile(state.raw);
+  DrawRecordingMessage(state.settings, state.raw);
+  WriteConfig(state.settings);
 }
 
 void ResumeAfterArrow(StationState& state) {
@@ -57,28 +57,28 @@ void ResumeAfterArrow(StationState& state) {
 }  // namespace
 
 std::optional<AcquisitionOutcome> AcquisitionCommands(StationState& state) {
-  PollPointer(state);
+  PollPointer(state.input);
   if (OrderlyEndRequested()) {
     PressQuitButton(state);
     return AcquisitionOutcome::Quit;
   }
-  if (state.input.KeyCode == KeyAltR || ClickIn(state, ResetButtonRegion)) {
+  if (state.input.KeyCode == KeyAltR || ClickIn(state.input, ResetButtonRegion)) {
     ResetCommand(state);
     return AcquisitionOutcome::Restart;
   }
-  if (ClickIn(state, QuitButtonRegion)) {
+  if (ClickIn(state.input, QuitButtonRegion)) {
     PressQuitButton(state);
     return AcquisitionOutcome::Quit;
   }
-  if (ClickIn(state, RawCheckBoxRegion)) SwitchRawRecording(state);
-  if (ClickIn(state, ThresholdUpButtonRegion)) ThresholdUp(state);
-  if (ClickIn(state, ThresholdDownButtonRegion)) ThresholdDown(state);
-  if (state.input.KeyCode == KeyAltC || ClickIn(state, ComButtonRegion)) {
+  if (ClickIn(state.input, RawCheckBoxRegion)) SwitchRawRecording(state);
+  if (ClickIn(state.input, ThresholdUpButtonRegion)) ThresholdUp(state);
+  if (ClickIn(state.input, ThresholdDownButtonRegion)) ThresholdDown(state);
+  if (state.input.KeyCode == KeyAltC || ClickIn(state.input, ComButtonRegion)) {
     state.input.KeyCode = KeyCodeNeutral;
     DrawStartStopPair(StartStopLook::Stopped);
     return AcquisitionOutcome::Com;
   }
-  if (state.input.KeyCode == KeyAltT || ClickIn(state, StopButtonRegion)) return Pause(state);
+  if (state.input.KeyCode == KeyAltT || ClickIn(state.input, StopButtonRegion)) return Pause(state);
   return std::nullopt;
 }
 

@@ -34,8 +34,8 @@ constexpr std::int16_t LowestFluxAfterCalibration = ReferenceLevel * 3 / 4;
 void ReadClockHour(StationState& state) { state.hour.ClockHour = GetTime().hour; }
 
 void DrawAcquisitionLabels(const StationState& state) {
-  DrawStatusLabel(state);
-  DrawThresholdLabel(state);
+  DrawStatusLabel(state.settings);
+  DrawThresholdLabel(state.settings);
 }
 
 void DrawAcquisitionPanels(StationState& state, const AcquisitionEntry& entry) {
@@ -46,8 +46,8 @@ void DrawAcquisitionPanels(StationState& state, const AcquisitionEntry& entry) {
   ReadClockHour(state);
   DrawStartStopPair(StartStopLook::Running);
   FrameTracePanel();
-  DrawReadoutLabels(state);
-  DrawEchoCountReadout(state);
+  DrawReadoutLabels(state.settings);
+  DrawEchoCountReadout(state.settings, state.hour);
   ShowThreshold(state.settings.Threshold);
 }
 
@@ -64,7 +64,7 @@ void StartTrace(StationState& state) {
 
 void ShowAcquisitionInProgress(const StationState& state) {
   DrawAcquisitionLabels(state);
-  DrawAcquisitionMessage(state);
+  DrawAcquisitionMessage(state.settings);
 }
 
 // A calibration made on a loud echo leaves the noise far below the reference once
@@ -111,15 +111,15 @@ std::optional<AcquisitionOutcome> ReadWaitingKeys(StationState& state) {
 
 std::optional<AcquisitionOutcome> EnterAcquisition(StationState& state, AcquisitionEntry entry) {
   DrawAcquisitionPanels(state, entry);
-  RaiseInterfaceLines(state);
+  RaiseInterfaceLines(state.settings);
   SetColor(LightGreen);
   ShowPointer();
   StartTrace(state);
   RestartEventCounting();
   if (IsQuitCode(state.input.KeyCode)) return AcquisitionOutcome::Quit;
   ShowAcquisitionInProgress(state);
-  DrawRecordingIndicator(state, true);
-  RawAcquisitionStart(state, entry.after_recalibration);
+  DrawRecordingIndicator(state.settings, state.raw, true);
+  RawAcquisitionStart(state.raw, state.settings, entry.after_recalibration);
   SetColor(LightGreen);
   return std::nullopt;
 }
@@ -140,7 +140,7 @@ std::optional<AcquisitionOutcome> AcquisitionPass(StationState& state) {
 }
 
 std::optional<AcquisitionOutcome> BlockEnd(StationState& state) {
-  RawBlockEnd(state);
+  RawBlockEnd(state.raw, state.sampling.BlockLength);
   const BlockResult block = AnalyseBlock(state);
   if (state.block.RecalibrationRequest) {
     // SampleIndex stays at BlockLength: the calibration trace wraps at once.
@@ -149,9 +149,9 @@ std::optional<AcquisitionOutcome> BlockEnd(StationState& state) {
   }
   if (FellBackAfterCalibration(state, block)) {
     if (state.watch.WatchingFirstCalibration)
-      ShowCalibrationAgainNotice(state);
+      ShowCalibrationAgainNotice(state.settings);
     else
-      ShowRecalibrationAgainNotice(state);
+      ShowRecalibrationAgainNotice(state.settings);
     return AcquisitionOutcome::Recalibrate;
   }
   if (ClockPollDue(state)) {
@@ -165,7 +165,7 @@ std::optional<AcquisitionOutcome> BlockEnd(StationState& state) {
   HandBlockEndToOutputs(state);
   ResetTrace(state);
   SetColor(Black);
-  if (block.signal_lost) DrawSignalLostWarning(state);
+  if (block.signal_lost) DrawSignalLostWarning(state.settings);
   SetColor(LightGreen);
   return std::nullopt;
 }

@@ -36,7 +36,7 @@ BlockResult AnalyseBlock(StationState& state) {
   KeepFigures(state, result);
   HandBlockToOutputs(state, result);
   if (result.recalibration_wanted) state.block.RecalibrationRequest = true;
-  ClearSampleCounters(state);
+  ClearSampleCounters(state.sampling);
   return result;
 }
 

@@ -48,7 +48,7 @@ void AnnounceRetry(const StationState& state, int minutes) {
 // Port, threshold and language stay; the next run start calibrates.
 void ForgetSamplingCount(StationState& state) {
   state.settings.SamplingCount = 0.0;
-  WriteConfig(state);
+  WriteConfig(state.settings);
 }
 
 }  // namespace
@@ -67,7 +67,7 @@ LifecycleStep RetryCalibrationLater(StationState& state, bool recalibration) {
   const std::string port = state.settings.PortName.str();
   AnnounceRetry(state, minutes);
   ForgetSamplingCount(state);
-  ShowInterfaceError(state);
+  ShowInterfaceError(state.settings, state.input);
   NoteActivity(state, StationActivity::Waiting);
   if (!WaitUnlessEnded(retry_at_us)) return LifecycleStep::ShutDown;
   LogCalibrationTriedAgain(port, failures_in_a_row + 1);

@@ -20,16 +20,16 @@ namespace quarne {
 namespace {
 
 void TakeCalibrationSample(StationState& state) {
-  const std::int16_t s = TakeSample(state);
-  PlotSample(state, s);
-  AddCalibrationSample(state, s);
+  const std::int16_t s = TakeSample(state.settings, state.sampling);
+  PlotSample(state.sampling, s);
+  AddCalibrationSample(state.calibration, state.sampling, s);
   PublishCalibrationScreen();  // the status page sees the start, the first block long to come
 }
 
 void WrapCalibrationTrace(StationState& state) {
   state.sampling.SampleIndex = 0;
   state.sampling.PreviousIndex = 0;
-  RedrawCalibrationTrace(state);
+  RedrawCalibrationTrace(state.settings, state.sampling);
 }
 
 // The keys typed since the last sample: a quit code ends the search, any other is
@@ -49,22 +49,22 @@ bool AbortRequested(StationState& state) {
 
 void FinishSearch(StationState& state) {
   if (TraceOpen()) TraceEvent("calibration done " + std::to_string(std::lround(state.settings.SamplingCount)));
-  WriteConfig(state);
-  ClearCalibrationScreen(state);
+  WriteConfig(state.settings);
+  ClearCalibrationScreen(state.sampling);
 }
 
 CalibrationOutcome Search(StationState& state) {
   TraceEvent("calibration start");
-  StartCalibrationSearch(state);
+  StartCalibrationSearch(state.calibration, state.settings.SamplingCount);
   for (;;) {
     TakeCalibrationSample(state);
-    if (CalibrationWindowComplete(state)) {
-      if (!AdjustSamplingCount(state)) return CalibrationOutcome::Failed;
-      ShowSamplingCount(state);
+    if (CalibrationWindowComplete(state.calibration)) {
+      if (!AdjustSamplingCount(state.calibration, state.settings.SamplingCount)) return CalibrationOutcome::Failed;
+      ShowSamplingCount(state.settings);
     }
     if (state.sampling.SampleIndex >= state.sampling.BlockLength) WrapCalibrationTrace(state);
-    ClearSampleCounters(state);
-    if (CalibrationSearchDone(state)) {
+    ClearSampleCounters(state.sampling);
+    if (CalibrationSearchDone(state.calibration)) {
       FinishSearch(state);
       return CalibrationOutcome::Done;
     }
@@ -76,8 +76,8 @@ CalibrationOutcome Search(StationState& state) {
 }  // namespace
 
 CalibrationOutcome FullCalibration(StationState& state) {
-  DrawCalibrationScreen(state);
-  RaiseInterfaceLines(state);
+  DrawCalibrationScreen(state.settings, state.sampling);
+  RaiseInterfaceLines(state.settings);
   return Search(state);
 }
 

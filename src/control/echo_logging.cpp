@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "control/hour_change.h"
 #include "files/day_file.h"
 #include "files/echo_log.h"
 #include "files/safe_file_write.h"

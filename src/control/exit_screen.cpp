@@ -22,7 +22,7 @@ void ShowExitScreen(const StationState& state, std::string_view readme) {
   GotoXY(TextColumn, 5);
   WriteLine("BY from QUARNE V 5.1 DOS !");
   GotoXY(TextColumn, 7);
-  const std::string_view lead = InLanguage(state, ReadmeLead);
+  const std::string_view lead = InLanguage(state.settings, ReadmeLead);
   if (lead.size() + readme.size() <= RowRoom) {
     WriteLine(std::string(lead) + std::string(readme));
   } else {

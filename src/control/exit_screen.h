@@ -3,7 +3,7 @@
 
 #include <string_view>
 
-#include "station/station_state.h"
+#include "control/station_state.h"
 
 namespace quarne {
 

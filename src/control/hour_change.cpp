@@ -14,40 +14,53 @@
 #include "screen/main_screen.h"
 #include "screen/readouts.h"
 #include "screen/recording_indicator.h"
+#include "station/key_codes.h"
 
 namespace quarne {
 
 namespace {
 
 void BringScreenUpToDate(StationState& state) {
-  if (state.hour.CurrentHour == 0) RedrawMainPanels(state);
-  DrawReadoutLabels(state);
-  DrawRecordingIndicator(state, false);
+  if (state.hour.CurrentHour == 0) RedrawMainPanels(state.settings);
+  DrawReadoutLabels(state.settings);
+  DrawRecordingIndicator(state.settings, state.raw, false);
   DrawTicks();
-  DrawEchoCountReadout(state);
-  DrawStatusLabel(state);
+  DrawEchoCountReadout(state.settings, state.hour);
+  DrawStatusLabel(state.settings);
 }
 
 // The day files of the clock the station counts in. At a change of clock since the
 // last run ("horloge"), the running day's files of the other clock are set aside and
 // the day starts afresh: resumed, the file's lines would be the other clock's hours.
 // "horloge" is rewritten last, so that a run stopped half-way does it all again.
-void StartDayFilesOfTheClock(StationState& state) {
+// The raw files of the hour before are closed first. True when the day file started afresh.
+bool StartDayFilesOfTheClock(StationState& state) {
   const ClockZone counting_in = CurrentClockZone();
   const ClockZone running_day_in = RecordedClockZone();
   if (counting_in == running_day_in) {
-    ResumeOrStartDayFiles(state);
-    return;
+    RawHourEnd(state.raw);
+    return ResumeOrStartDayFiles(state.day);
   }
-  SetAsideRunningDay(state, running_day_in);
-  StartFreshDayFiles(state);
+  SetAsideRunningDay(state.day, running_day_in);
+  RawHourEnd(state.raw);
+  StartFreshDayFiles(state.day);
   RecordClockZone(counting_in);
+  return true;
 }
 
 }  // namespace
 
+bool ExitWritesDayFile(const StationState& state, bool always_write) {
+  return always_write || !IsQuitCode(state.input.KeyCode) || WritesHourAtQuit(state.settings.BurstLine);
+}
+
+void ExitDayFileUpdate(const StationState& state, bool always_write) {
+  if (ExitWritesDayFile(state, always_write)) WriteCountToDayFile(state.day, state.hour);
+  BuildMonthlyReportsAfterWriting(state.day);
+}
+
 void ShowDayCounts(StationState& state, const DayCounts& counts) {
-  DrawHourChart(state, counts);
+  DrawHourChart(state.chart, counts);
   NoteDayCounts(counts);
 }
 
@@ -59,12 +72,12 @@ void ResumeHourCount(StationState& state, const DayCounts& counts) {
 
 void StartHour(StationState& state) {
   const DosDate date = GetDate();
-  BuildDateTexts(state, date);
-  BuildDateBanner(state, date);
-  DrawDateBanner(state);
+  BuildDateTexts(state.day, date);
+  BuildDateBanner(state.day, state.settings, date);
+  DrawDateBanner(state.day);
   StartDayFilesOfTheClock(state);
   const int hour = GetTime().hour;
-  RawHourStart(state, hour);
+  RawHourStart(state.raw, state.day, state.settings.RawRecording, hour);
   state.hour.CurrentHour = static_cast<std::int16_t>(hour);
   state.hour.ClockHour = state.hour.CurrentHour;  // the latest clock read, whoever made it
   const DayCounts counts = ReadDayCounts(state.day.DayFile);
@@ -79,10 +92,10 @@ void WriteHourAndReports(StationState& state) { HandHourWrittenToOutputs(state, 
 void CloseHour(StationState& state) { HandHourWrittenToOutputs(state, {.hour_ended = true}); }
 
 void ResetDayFile(StationState& state) {
-  BackUpAndClearDayFile(state);
+  BackUpAndClearDayFile(state.day);
   ClearBarArea();
   state.hour.EchoCount = 0;
-  WriteCountToDayFile(state);
+  WriteCountToDayFile(state.day, state.hour);
   const DayCounts counts = ReadDayCounts(state.day.DayFile);
   ShowDayCounts(state, counts);
   ResumeHourCount(state, counts);

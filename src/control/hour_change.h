@@ -2,7 +2,7 @@
 // The start of an hour and of a fresh day, as the files and the screen follow them.
 
 #include "station/day_counts.h"
-#include "station/station_state.h"
+#include "control/station_state.h"
 
 namespace quarne {
 
@@ -16,6 +16,12 @@ void StartHour(StationState& state);
 void WriteHourAndReports(StationState& state);
 // The same at the change of hour, the hour being over: the service log notes it too.
 void CloseHour(StationState& state);
+// At exit: the hour's count into the day file unless the end came by 27, 45 or 16 with
+// a burst line that does not write the hour at a quit (`always_write` overrides that,
+// for an end asked from outside), then the monthly report.
+void ExitDayFileUpdate(const StationState& state, bool always_write);
+// Whether ExitDayFileUpdate writes the day file, for the files written with it.
+bool ExitWritesDayFile(const StationState& state, bool always_write);
 // The Reset command's day-file work: backup, a fresh file, CurrentHour;0, the chart.
 void ResetDayFile(StationState& state);
 // The chart of the day's counts, and the status page told them.

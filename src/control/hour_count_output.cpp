@@ -47,8 +47,8 @@ class HourCountOutput final : public EchoOutput {
     if (result.HasEcho()) state.settings.BurstLine = BurstLineAfterEcho;
   }
   void OnHourWritten(StationState& state, HourWritten) override {
-    WriteCountToDayFile(state);
-    BuildMonthlyReportsAfterWriting(state);
+    WriteCountToDayFile(state.day, state.hour);
+    BuildMonthlyReportsAfterWriting(state.day);
     RebuildNetworkReports(state);
   }
 };

@@ -67,7 +67,7 @@ LifecycleStep InterfaceErrorPath(StationState& state, bool recalibration) {
   WriteConfigRequest(" ");
   state.settings.PortName = "*";
   WriteEmptyConfig();
-  ShowInterfaceError(state);
+  ShowInterfaceError(state.settings, state.input);
   WaitForKeyLeftPending();
   return LifecycleStep::RestartFromScratch;
 }
@@ -128,7 +128,7 @@ LifecycleStep Acquire(StationState& state, AcquisitionEntry entry) {
 std::optional<LifecycleStep> SettlePort(StationState& state) {
   if (IsPortName(state.settings.PortName) || AnswerPortQuestion(state)) return std::nullopt;
   state.settings.PortName = "*";
-  SelectPort(state);
+  SelectPort(state.settings, state.input);
   if (IsPortName(state.settings.PortName)) return std::nullopt;
   return state.input.KeyCode == KeyAltR ? LifecycleStep::RestartFromScratch : LifecycleStep::ShutDown;
 }
@@ -150,11 +150,11 @@ void StartStation(StationState& state) {
 LifecycleStep StartRun(StationState& state) {
   ResetRunState(state);
   ShortText raw_line;
-  ReadConfig(state, raw_line);
+  ReadConfig(state.settings, raw_line);
   // The language screen paints over the readout panels; acquisition repaints them.
-  const bool language_screen_shown = !LanguageChosen(state) && !AnswerLanguageQuestion(state);
-  if (language_screen_shown) SelectLanguage(state);
-  DrawStatusLabel(state);
+  const bool language_screen_shown = !LanguageChosen(state.settings) && !AnswerLanguageQuestion(state);
+  if (language_screen_shown) SelectLanguage(state.settings, state.input);
+  DrawStatusLabel(state.settings);
   state.settings.RawRecording = RawLineMeansRecording(raw_line);
   StartHour(state);
   if (state.settings.Threshold == 0) state.settings.Threshold = DefaultThreshold;
@@ -200,10 +200,10 @@ LifecycleStep RestartForPort(StationState& state) {
 
 void ShutDown(StationState& state) {
   NoteShutDown(state);
-  if (state.settings.RawRecording || state.raw.RawFileHandle != nullptr) CloseRawFile(state);
+  if (state.settings.RawRecording || state.raw.RawFileHandle != nullptr) CloseRawFile(state.raw);
   CloseGraph();
   ShowExitScreen(state, ReadmePath().string());
-  DropInterfaceLines(state);
+  DropInterfaceLines(state.settings);
   // An end asked from outside (window closed, signal) never loses the hour's count.
   WriteEchoLogAtExit(state, OrderlyEndRequested());
   ExitDayFileUpdate(state, OrderlyEndRequested());

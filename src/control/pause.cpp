@@ -21,15 +21,15 @@ void ShowPaused() {
 
 // One poll of the paused screen: Start marks KeyCode 125; Com and Quit end acquisition.
 std::optional<AcquisitionOutcome> PausePoll(StationState& state) {
-  PollPointer(state);
+  PollPointer(state.input);
   if (OrderlyEndRequested()) {
     DrawQuitButton(ButtonLook::Pressed);
     state.input.PointerState.buttons = 0;
     return AcquisitionOutcome::Quit;
   }
-  if (ClickIn(state, StartButtonRegion)) state.input.KeyCode = KeyCodeStartInPause;
-  if (ClickIn(state, ComButtonRegion)) return AcquisitionOutcome::Com;
-  if (ClickIn(state, QuitButtonRegion)) {
+  if (ClickIn(state.input, StartButtonRegion)) state.input.KeyCode = KeyCodeStartInPause;
+  if (ClickIn(state.input, ComButtonRegion)) return AcquisitionOutcome::Com;
+  if (ClickIn(state.input, QuitButtonRegion)) {
     DrawQuitButton(ButtonLook::Pressed);
     state.input.PointerState.buttons = 0;
     return AcquisitionOutcome::Quit;

@@ -12,12 +12,12 @@ constexpr int BurstSamples = 10;
 }  // namespace
 
 bool AcquireSample(StationState& state) {
-  const std::int16_t s = TakeSample(state);
-  PlotSample(state, s);
+  const std::int16_t s = TakeSample(state.settings, state.sampling);
+  PlotSample(state.sampling, s);
   state.sampling.SampleBlock[static_cast<std::size_t>(state.sampling.SampleIndex)] = s;
-  if (state.settings.RawRecording) RecordSample(state, s);
+  if (state.settings.RawRecording) RecordSample(state.raw, state.settings.RawRecording, s);
   ++state.sampling.SampleIndex;
-  ClearSampleCounters(state);
+  ClearSampleCounters(state.sampling);
   return state.sampling.SampleIndex >= state.sampling.BlockLength;
 }
 
@@ -31,9 +31,9 @@ void ReferenceBurst(StationState& state) {
   ClearTracePanel();
   SetColor(LightGreen);
   for (int i = 0; i < BurstSamples; ++i) {
-    PlotSample(state, TakeSample(state));
+    PlotSample(state.sampling, TakeSample(state.settings, state.sampling));
     ++state.sampling.SampleIndex;
-    ClearSampleCounters(state);
+    ClearSampleCounters(state.sampling);
   }
   ClearTracePanel();
 }

@@ -19,10 +19,10 @@ class ScreenOutput final : public EchoOutput {
     const auto drawn_values = std::span(result.value_counts).first(static_cast<std::size_t>(state.sampling.BlockLength));
     DrawDistributionPanel(drawn_values, result.flux, result.midrange);
     if (result.HasEcho()) {
-      DrawEchoCountReadout(state);
-      UpdateHourBar(state);
+      DrawEchoCountReadout(state.settings, state.hour);
+      UpdateHourBar(state.chart, state.hour);
     }
-    DrawReadoutValues(state);
+    DrawReadoutValues(state.settings, state.block);
     SetColor(LightGreen);
   }
 };

@@ -45,16 +45,16 @@ bool AnswerPortQuestion(StationState& state) {
   const int port = Given().answers.port;
   if (port == 0) return false;
   state.settings.PortName = "COM" + std::to_string(port);
-  ApplyPortChoice(state);
+  ApplyPortChoice(state.settings, state.input);
   return true;
 }
 
 std::string MissingStartAnswers(const StartAnswers& answers) {
-  StationState configured;
+  RunSettings configured;
   ShortText raw_line;
   ReadConfig(configured, raw_line);
   const bool language_missing = !LanguageChosen(configured) && answers.language.empty();
-  const bool port_missing = !IsPortName(configured.settings.PortName) && answers.port == 0;
+  const bool port_missing = !IsPortName(configured.PortName) && answers.port == 0;
   if (!language_missing && !port_missing) return {};
   const bool both = language_missing && port_missing;
   const std::string questions = both ? "the language and the port" : language_missing ? "the language" : "the port";

@@ -65,7 +65,7 @@ std::string DurationText(std::uint64_t us) {
 
 std::string FailureText(const StationState& state) {
   const std::string level = std::to_string(static_cast<int>(state.calibration.CalibrationLevel));
-  switch (CalibrationFailureOf(state)) {
+  switch (CalibrationFailureOf(state.calibration, state.settings.SamplingCount)) {
     case CalibrationFailure::NoSignal:
       return "hardly a pulse (level " + level + " at sampling count " + WholeCount(state.settings.SamplingCount) +
              "): no interface on the port, a cable out, or a silent input";

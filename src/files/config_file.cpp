@@ -23,32 +23,32 @@ void AppendLine(std::string& file, std::string_view line) {
 
 }  // namespace
 
-void ReadConfig(StationState& state, ShortText& raw_line) {
-  ReadConfigFrom(LoadFile(ConfigFileName), state, raw_line);
+void ReadConfig(RunSettings& settings, ShortText& raw_line) {
+  ReadConfigFrom(LoadFile(ConfigFileName), settings, raw_line);
 }
 
-void ReadConfigFrom(std::string_view bytes, StationState& state, ShortText& raw_line) {
+void ReadConfigFrom(std::string_view bytes, RunSettings& settings, ShortText& raw_line) {
   TextReader reader{bytes, ConfigFileName};
-  state.settings.PortName = ReadTextField(reader);
-  state.settings.SamplingCount = ReadDecimalField(reader);
-  state.settings.Threshold = ReadIntegerField(reader);
+  settings.PortName = ReadTextField(reader);
+  settings.SamplingCount = ReadDecimalField(reader);
+  settings.Threshold = ReadIntegerField(reader);
   raw_line = ReadTextField(reader);
-  state.settings.BurstLine = ReadIntegerField(reader);
-  state.settings.ClockPollBlocks = ReadIntegerField(reader);
-  if (!LanguageChosen(state)) state.settings.Language = ReadTextField(reader);
+  settings.BurstLine = ReadIntegerField(reader);
+  settings.ClockPollBlocks = ReadIntegerField(reader);
+  if (!LanguageChosen(settings)) settings.Language = ReadTextField(reader);
 }
 
-void WriteConfig(const StationState& state) { ReplaceFile(ConfigFileName, ConfigFileBytes(state)); }
+void WriteConfig(const RunSettings& settings) { ReplaceFile(ConfigFileName, ConfigFileBytes(settings)); }
 
-std::string ConfigFileBytes(const StationState& state) {
+std::string ConfigFileBytes(const RunSettings& settings) {
   std::string file;
-  AppendLine(file, state.settings.PortName);
-  AppendLine(file, WholeNumberRightAligned(state.settings.SamplingCount, SamplingCountWidth));
-  AppendLine(file, DecimalText(state.settings.Threshold));
-  AppendLine(file, state.settings.RawRecording ? RecordingOnLine : RecordingOffLine);
-  AppendLine(file, DecimalText(state.settings.BurstLine));
-  AppendLine(file, DecimalText(state.settings.ClockPollBlocks));
-  AppendLine(file, state.settings.Language);
+  AppendLine(file, settings.PortName);
+  AppendLine(file, WholeNumberRightAligned(settings.SamplingCount, SamplingCountWidth));
+  AppendLine(file, DecimalText(settings.Threshold));
+  AppendLine(file, settings.RawRecording ? RecordingOnLine : RecordingOffLine);
+  AppendLine(file, DecimalText(settings.BurstLine));
+  AppendLine(file, DecimalText(settings.ClockPollBlocks));
+  AppendLine(file, settings.Language);
   return file;
 }
 

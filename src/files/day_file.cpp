@@ -5,12 +5,10 @@
 #include <charconv>
 
 #include "files/number_text.h"
-#include "files/raw_recording.h"
 #include "files/safe_file_write.h"
 #include "files/text_file_reader.h"
 #include "files/monthly_report.h"
 #include "machine/clock.h"
-#include "station/key_codes.h"
 
 namespace quarne {
 
@@ -58,10 +56,6 @@ std::string LineByLineCopy(std::string_view file, std::string_view name) {
   return copy;
 }
 
-bool EndSkipsDayFileUpdate(const StationState& state) {
-  return IsQuitCode(state.input.KeyCode) && !WritesHourAtQuit(state.settings.BurstLine);
-}
-
 }  // namespace
 
 std::string TwoDigitText(int value) { return value < 10 ? "0" + DecimalText(value) : DecimalText(value); }
@@ -75,30 +69,27 @@ std::string FreshDayFileContent() {
   return file;
 }
 
-void BuildDateTexts(StationState& state, const DosDate& date) {
-  state.day.DayText = TwoDigitText(date.day);
-  state.day.MonthText = TwoDigitText(date.month);
-  state.day.YearText = DecimalText(date.year);
-  state.day.DayStamp = Joined(state.day.DayText, state.day.MonthText, state.day.YearText);
-  state.day.DayFile = DayFileNameOf(state.day.DayStamp.view());
-  state.day.BackupFile = Joined(state.day.DayStamp, BackupFileSuffix);
-  state.day.ShortYearText = TwoDigitText(ShortYear(date.year));
-  state.day.DayPrefix = Joined(state.day.DayText, state.day.MonthText, state.day.ShortYearText);
-  state.day.MonthlyReport = MonthlyReportName(state.day.MonthText, state.day.YearText);
+void BuildDateTexts(DayTexts& day, const DosDate& date) {
+  day.DayText = TwoDigitText(date.day);
+  day.MonthText = TwoDigitText(date.month);
+  day.YearText = DecimalText(date.year);
+  day.DayStamp = Joined(day.DayText, day.MonthText, day.YearText);
+  day.DayFile = DayFileNameOf(day.DayStamp.view());
+  day.BackupFile = Joined(day.DayStamp, BackupFileSuffix);
+  day.ShortYearText = TwoDigitText(ShortYear(date.year));
+  day.DayPrefix = Joined(day.DayText, day.MonthText, day.ShortYearText);
+  day.MonthlyReport = MonthlyReportName(day.MonthText, day.YearText);
 }
 
-void ResumeOrStartDayFiles(StationState& state) {
-  if (ReadLastDay() != state.day.DayStamp) {
-    StartFreshDayFiles(state);
-  } else {
-    RawHourEnd(state);
-  }
+bool ResumeOrStartDayFiles(const DayTexts& day) {
+  if (ReadLastDay() == day.DayStamp) return false;
+  StartFreshDayFiles(day);
+  return true;
 }
 
-void StartFreshDayFiles(StationState& state) {
-  RawHourEnd(state);
-  ReplaceFile(state.day.DayFile, FreshDayFileContent());
-  ReplaceFile(LastDayFileName, state.day.DayStamp.str() + std::string(LineEnd));
+void StartFreshDayFiles(const DayTexts& day) {
+  ReplaceFile(day.DayFile, FreshDayFileContent());
+  ReplaceFile(LastDayFileName, day.DayStamp.str() + std::string(LineEnd));
 }
 
 ShortText LastDayFrom(std::string_view bytes) {
@@ -152,9 +143,9 @@ int CountOfText(std::string_view count_text) {
   return count;
 }
 
-void WriteCountToDayFile(const StationState& state) {
-  const std::string day_file = LoadFile(state.day.DayFile);
-  ReplaceFile(state.day.DayFile, DayFileWithCount(day_file, state.day.DayFile, state.hour.CurrentHour, state.hour.EchoCount));
+void WriteCountToDayFile(const DayTexts& day, const HourState& hour) {
+  const std::string day_file = LoadFile(day.DayFile);
+  ReplaceFile(day.DayFile, DayFileWithCount(day_file, day.DayFile, hour.CurrentHour, hour.EchoCount));
 }
 
 std::string DayFileWithCount(std::string_view day_file, std::string_view file_name, int hour, int count) {
@@ -167,18 +158,9 @@ std::string DayFileWithCount(std::string_view day_file, std::string_view file_na
   return file;
 }
 
-void BackUpAndClearDayFile(const StationState& state) {
-  ReplaceFile(state.day.BackupFile, LineByLineCopy(LoadFile(state.day.DayFile), state.day.DayFile));
-  ReplaceFile(state.day.DayFile, FreshDayFileContent());
-}
-
-bool ExitWritesDayFile(const StationState& state, bool always_write) {
-  return always_write || !EndSkipsDayFileUpdate(state);
-}
-
-void ExitDayFileUpdate(const StationState& state, bool always_write) {
-  if (ExitWritesDayFile(state, always_write)) WriteCountToDayFile(state);
-  BuildMonthlyReportsAfterWriting(state);
+void BackUpAndClearDayFile(const DayTexts& day) {
+  ReplaceFile(day.BackupFile, LineByLineCopy(LoadFile(day.DayFile), day.DayFile));
+  ReplaceFile(day.DayFile, FreshDayFileContent());
 }
 
 }  // namespace quarne

@@ -11,19 +11,19 @@ constexpr unsigned AlertFrequencyHz = 1000;
 constexpr unsigned AlertDurationMs = 150;
 }  // namespace
 
-void PollPointer(StationState& state) {
+void PollPointer(InputState& input) {
   const PointerReading reading = PointerDriverRead();
-  state.input.PointerState.x = reading.x;
-  state.input.PointerState.y = reading.y;
-  state.input.PointerState.buttons = reading.buttons;
+  input.PointerState.x = reading.x;
+  input.PointerState.y = reading.y;
+  input.PointerState.buttons = reading.buttons;
 }
 
 void ShowPointer() { PointerDriverShow(); }
 
 void HidePointer() { PointerDriverHide(); }
 
-void PlacePointer(const StationState& state) {
-  PointerDriverPlace(state.input.PointerState.x, state.input.PointerState.y);
+void PlacePointer(const InputState& input) {
+  PointerDriverPlace(input.PointerState.x, input.PointerState.y);
 }
 
 void AlertBeep() {

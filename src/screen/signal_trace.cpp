@@ -7,30 +7,30 @@
 
 namespace quarne {
 
-void PlotSample(StationState& state, std::int16_t s) {
-  Line(TraceOrigin.x + state.sampling.PreviousIndex, TraceOrigin.y + state.sampling.PreviousValue, TraceOrigin.x + state.sampling.SampleIndex,
+void PlotSample(SamplingState& sampling, std::int16_t s) {
+  Line(TraceOrigin.x + sampling.PreviousIndex, TraceOrigin.y + sampling.PreviousValue, TraceOrigin.x + sampling.SampleIndex,
        TraceOrigin.y + s);
-  state.sampling.PreviousIndex = state.sampling.SampleIndex;
-  state.sampling.PreviousValue = s;
+  sampling.PreviousIndex = sampling.SampleIndex;
+  sampling.PreviousValue = s;
 }
 
 void ClearTracePanel() { PutImage(TraceOrigin.x, TraceOrigin.y, Images().TracePanelImage); }
 
-void DrawReferenceLine(const StationState& state) {
+void DrawReferenceLine(const SamplingState& sampling) {
   SetColor(Cyan);
-  Line(TraceOrigin.x, TraceOrigin.y + ReferenceLevel, TraceOrigin.x + state.sampling.BlockLength,
+  Line(TraceOrigin.x, TraceOrigin.y + ReferenceLevel, TraceOrigin.x + sampling.BlockLength,
        TraceOrigin.y + ReferenceLevel);
 }
 
-void DrawReferenceLegend(const StationState& state) {
+void DrawReferenceLegend(const RunSettings& settings, const SamplingState& sampling) {
   SetColor(Black);
-  OutTextXY(TraceOrigin.x + state.sampling.BlockLength + ReferenceLegendGap, ReferenceLegendY,
-            InLanguage(state, main_screen_texts::ReferenceLegend));
+  OutTextXY(TraceOrigin.x + sampling.BlockLength + ReferenceLegendGap, ReferenceLegendY,
+            InLanguage(settings, main_screen_texts::ReferenceLegend));
 }
 
-void DrawAcquisitionMessage(const StationState& state) {
+void DrawAcquisitionMessage(const RunSettings& settings) {
   SetColor(White);
-  OutTextXY(AcquisitionMessageAt.x, AcquisitionMessageAt.y, InLanguage(state, main_screen_texts::AcquisitionInProgress));
+  OutTextXY(AcquisitionMessageAt.x, AcquisitionMessageAt.y, InLanguage(settings, main_screen_texts::AcquisitionInProgress));
 }
 
 }  // namespace quarne

@@ -9,7 +9,7 @@
 #include "boxes/serial_msr_file.h"
 #include "machine/serial_port.h"
 #include "screen/main_screen.h"
-#include "station/station_state.h"
+#include "control/station_state.h"
 #include "support/test_support.h"
 
 namespace quarne::testing {

@@ -14,7 +14,7 @@
 #include "control/calibration_run.h"
 #include "acquisition/sampling.h"
 #include "control/sample_acquisition.h"
-#include "station/station_state.h"
+#include "control/station_state.h"
 #include "boxes/audio_box.h"
 #include "support/audio_fixtures.h"
 #include "machine/backend.h"

@@ -232,7 +232,7 @@ TEST_F(BlockAnalysisTest, SignalLostWarnsInBothPanelsAndBeepsOnce) {
     OpenTrace((folder / "trace").c_str());
     const std::uint64_t before_us = testing::VirtualMicroseconds();
     SetColor(Black);
-    DrawSignalLostWarning(state);
+    DrawSignalLostWarning(state.settings);
     CloseTrace();
     EXPECT_EQ(Snapshot(0, 0, 639, 479), expected) << language;
     EXPECT_EQ(testing::VirtualMicroseconds() - before_us, 150'000u) << "the 150 ms alert beep";

@@ -447,7 +447,7 @@ TEST_F(EchoLogInProcess, AtExitTheLogIsWrittenExactlyWhenTheDayFileIs) {
     const std::size_t before = LogLines();
     WriteEchoLogAtExit(state, c.always_write);
     const bool day_file_written = ExitWritesDayFile(state, c.always_write);
-    if (day_file_written) WriteCountToDayFile(state);
+    if (day_file_written) WriteCountToDayFile(state.day, state.hour);
     EXPECT_EQ(LogLines(), before + (day_file_written ? 1 : 0));
     EXPECT_EQ(static_cast<int>(LogLines()), CountedInDayFile(Read("05012003.sta")));
   }

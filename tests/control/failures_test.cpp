@@ -10,7 +10,7 @@
 
 #include "control/lifecycle.h"
 #include "control/station_scenario.h"
-#include "station/station_state.h"
+#include "control/station_state.h"
 #include "machine/graphics.h"
 #include "machine/keyboard.h"
 #include "machine/png_writer.h"

@@ -84,17 +84,17 @@ TEST_F(DayFile, UpdateWritesTheCurrentHourInItsPlace) {
     state.day.DayFile = "05012003.sta";
     state.hour.CurrentHour = static_cast<std::int16_t>(c.hour);
     state.hour.EchoCount = static_cast<std::int16_t>(c.count);
-    WriteCountToDayFile(state);
+    WriteCountToDayFile(state.day, state.hour);
     EXPECT_EQ(Read("05012003.sta"), DayFileBytes({{5, "8"}, {c.hour, std::to_string(c.count)}}));
   }
   Write("05012003.sta", FreshDay);
   state.hour.CurrentHour = 0;
   state.hour.EchoCount = 4;
-  WriteCountToDayFile(state);
+  WriteCountToDayFile(state.day, state.hour);
   EXPECT_EQ(Read("05012003.sta").substr(0, 10), "0;4\r\n1;?\r\n");
   state.hour.CurrentHour = 23;
   state.hour.EchoCount = 31;
-  WriteCountToDayFile(state);
+  WriteCountToDayFile(state.day, state.hour);
   const std::string day = Read("05012003.sta");
   EXPECT_EQ(day.substr(day.size() - 13), "22;?\r\n23;31\r\n");
 }
@@ -126,7 +126,7 @@ TEST_F(DayFile, UpdateRepairsShortFilesAndDropsExtraLines) {
     state.day.DayFile = "05012003.sta";
     state.hour.CurrentHour = static_cast<std::int16_t>(c.hour);
     state.hour.EchoCount = 3;
-    WriteCountToDayFile(state);
+    WriteCountToDayFile(state.day, state.hour);
     std::vector<std::string> expected = DayLines({{c.hour, "3"}});
     if (c.bytes.find("2;6") != std::string::npos) expected[2] = "2;6";
     if (std::string(c.what).find("odd") != std::string::npos) expected[8] = "odd line kept";
@@ -165,7 +165,7 @@ TEST_F(DayFile, MidnightWritesHour23IntoThePreviousDaysFile) {
 
   // The change of hour as the acquisition loop makes it.
   StartMachine(LocalTime(2003, 1, 6, 0, 0, 5));
-  WriteCountToDayFile(state);
+  WriteCountToDayFile(state.day, state.hour);
   BuildMonthlyReport();
   StartHour(state);
   state.hour.EchoCount = 0;
@@ -188,7 +188,7 @@ TEST_F(DayFile, MidnightAtTheEndOfAMonthBuildsTheNewMonthsReport) {
   StartHour(state);
   state.hour.EchoCount = 2;
   StartMachine(LocalTime(2003, 2, 1, 0, 0, 1));
-  WriteCountToDayFile(state);
+  WriteCountToDayFile(state.day, state.hour);
   BuildMonthlyReport();
   StartHour(state);
   EXPECT_EQ(Read("31012003.sta"), DayFileBytes({{23, "2"}}));
@@ -209,7 +209,7 @@ TEST_F(DayFile, DateTextsAndShortYears) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.stamp);
-    BuildDateTexts(state, c.date);
+    BuildDateTexts(state.day, c.date);
     EXPECT_EQ(state.day.DayStamp, c.stamp);
     EXPECT_EQ(state.day.DayPrefix, c.prefix);
     EXPECT_EQ(state.day.DayFile, std::string(c.stamp) + ".sta");
@@ -288,7 +288,7 @@ TEST_F(DayFileDeathTest, MissingFilesStopWithError2) {
   EXPECT_EXIT(StartHour(state), ::testing::ExitedWithCode(2), "Runtime error 2: File not found: 05012003.sta")
       << "a day file that vanished while sauve names the day";
   state.day.DayFile = "05012003.sta";
-  EXPECT_EXIT(WriteCountToDayFile(state), ::testing::ExitedWithCode(2), "Runtime error 2: File not found: 05012003.sta");
+  EXPECT_EXIT(WriteCountToDayFile(state.day, state.hour), ::testing::ExitedWithCode(2), "Runtime error 2: File not found: 05012003.sta");
   EXPECT_EXIT(ResetDayFile(state), ::testing::ExitedWithCode(2), "Runtime error 2: File not found: 05012003.sta");
 }
 

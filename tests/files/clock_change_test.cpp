@@ -127,7 +127,7 @@ TEST_F(ClockChange, TheRunningDaysFilesAreTheOneSauveNamesAndTodaysOnce) {
   Write("22122003.sta", todays);
   Write("21122003.sta", older);
   state.day.DayStamp = "22122003";
-  SetAsideRunningDay(state, ClockZone::Local);
+  SetAsideRunningDay(state.day, ClockZone::Local);
   EXPECT_EQ(Files(), (std::vector<std::string>{"21122003.sta", "22122003.local", "23122003.local", "sauve"}));
   EXPECT_EQ(Read("23122003.local"), sauves_day);
   EXPECT_EQ(Read("22122003.local"), todays);
@@ -135,7 +135,7 @@ TEST_F(ClockChange, TheRunningDaysFilesAreTheOneSauveNamesAndTodaysOnce) {
 
   Write("23122003.sta", sauves_day);
   state.day.DayStamp = "23122003";
-  SetAsideRunningDay(state, ClockZone::Universal);
+  SetAsideRunningDay(state.day, ClockZone::Universal);
   EXPECT_EQ(Read("23122003.ut"), sauves_day) << "one file when sauve names today";
   EXPECT_FALSE(Exists("23122003-2.ut"));
 }

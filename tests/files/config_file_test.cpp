@@ -20,7 +20,7 @@ class ConfigFile : public testing::StationFolder {
     state = StationState{};
     state.settings.Language = language;
     ShortText raw_line;
-    ReadConfig(state, raw_line);
+    ReadConfig(state.settings, raw_line);
     return raw_line;
   }
 };
@@ -33,7 +33,7 @@ TEST_F(ConfigFile, SevenLinesRoundTrip) {
   state.settings.BurstLine = -3;
   state.settings.ClockPollBlocks = 4;
   state.settings.Language = "FR";
-  WriteConfig(state);
+  WriteConfig(state.settings);
   const std::string written = Read("QNC.CFG");
   EXPECT_EQ(written, "COM2\r\n   128\r\n12\r\nRAW\r\n-3\r\n4\r\nFR\r\n");
 
@@ -47,7 +47,7 @@ TEST_F(ConfigFile, SevenLinesRoundTrip) {
   EXPECT_EQ(state.settings.Language, "FR");
 
   state.settings.RawRecording = false;
-  WriteConfig(state);
+  WriteConfig(state.settings);
   EXPECT_EQ(SplitCrLfLines(Read("QNC.CFG"))[3], "NO FILE");
   EXPECT_EQ(Files(), std::vector<std::string>{"QNC.CFG"}) << "no temporary file is left";
 }
@@ -61,7 +61,7 @@ TEST_F(ConfigFile, SamplingCountIsRightAlignedInSixRounded) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.count);
     state.settings.SamplingCount = c.count;
-    WriteConfig(state);
+    WriteConfig(state.settings);
     EXPECT_EQ(SplitCrLfLines(Read("QNC.CFG"))[1], c.line);
   }
 }
@@ -140,7 +140,7 @@ TEST_F(ConfigFile, SixLinesLeaveTheLanguageEmptyUntilTheNextWrite) {
   EXPECT_EQ(state.settings.ClockPollBlocks, 1);
   EXPECT_EQ(state.settings.Language, "");
   state.settings.Language = "GB";
-  WriteConfig(state);
+  WriteConfig(state.settings);
   EXPECT_EQ(Read("QNC.CFG"), "COM4\r\n   500\r\n9\r\nNO FILE\r\n0\r\n1\r\nGB\r\n");
 }
 
@@ -194,7 +194,7 @@ TEST_F(ConfigFileDeathTest, MissingFileIsError2) {
   EXPECT_EXIT(
       {
         ShortText raw_line;
-        ReadConfig(state, raw_line);
+        ReadConfig(state.settings, raw_line);
       },
       ::testing::ExitedWithCode(2), "Runtime error 2: File not found: QNC.CFG");
 }

@@ -31,19 +31,19 @@ class RawRecording : public testing::StationFolder {
     state.day.DayPrefix = "050103";
     state.settings.Language = "GB";
   }
-  void TearDown() override { CloseRawFile(state); }
+  void TearDown() override { CloseRawFile(state.raw); }
 
   // One block as the acquisition loop takes it: the samples recorded, the block
   // end, and with `echo` an echo counted and indexed.
   void TakeBlock(std::int16_t value, bool echo) {
     for (int i = 0; i < state.sampling.BlockLength; ++i) {
       state.raw.BlockStartPosition = state.raw.RawPosition;
-      RecordSample(state, value);
+      RecordSample(state.raw, state.settings.RawRecording, value);
     }
-    RawBlockEnd(state);
+    RawBlockEnd(state.raw, state.sampling.BlockLength);
     if (echo) {
       ++state.hour.EchoCount;
-      WriteEchoIndexLine(state);
+      WriteEchoIndexLine(state.raw, state.settings.RawRecording, state.hour.EchoCount);
     }
   }
   std::uintmax_t Size(const std::string& name) const { return std::filesystem::file_size(folder / name); }
@@ -76,7 +76,7 @@ class RawRecording : public testing::StationFolder {
 
 TEST_F(RawRecording, HourStartNamesTheFilesAndStartsThemWhenRecording) {
   state.raw.RawPosition = 999;
-  RawHourStart(state, 7);
+  RawHourStart(state.raw, state.day, state.settings.RawRecording, 7);
   EXPECT_EQ(state.raw.RawFile, "05010307.RAW");
   EXPECT_EQ(state.raw.EchoIndexFile, "05010307.NDX");
   EXPECT_EQ(state.raw.RawFileHandle, nullptr);
@@ -85,7 +85,7 @@ TEST_F(RawRecording, HourStartNamesTheFilesAndStartsThemWhenRecording) {
   Write("05010312.RAW", "an earlier recording of the hour");
   Write("05010312.NDX", "1;       0;     255\r\n");
   state.settings.RawRecording = true;
-  RawHourStart(state, 12);
+  RawHourStart(state.raw, state.day, state.settings.RawRecording, 12);
   EXPECT_EQ(state.raw.RawFile, "05010312.RAW");
   EXPECT_NE(state.raw.RawFileHandle, nullptr);
   EXPECT_EQ(state.raw.RawPosition, 0.0);
@@ -95,25 +95,25 @@ TEST_F(RawRecording, HourStartNamesTheFilesAndStartsThemWhenRecording) {
 
 TEST_F(RawRecording, EverySampleIsOneByteOnDiskAtOnce) {
   state.settings.RawRecording = true;
-  RawHourStart(state, 10);
+  RawHourStart(state.raw, state.day, state.settings.RawRecording, 10);
   const struct {
     std::int16_t sample;
     char byte;
   } cases[] = {{0, '\x00'}, {1, '\x01'}, {127, '\x7F'}, {255, '\xFF'}, {256, '\x00'}, {0x1FE, '\xFE'}};
   std::string expected;
   for (const auto& c : cases) {
-    RecordSample(state, c.sample);
+    RecordSample(state.raw, state.settings.RawRecording, c.sample);
     expected += c.byte;
     // Read while the file is still open: nothing is held back in a buffer.
     EXPECT_EQ(Read("05010310.RAW"), expected) << c.sample;
   }
-  CloseRawFile(state);
+  CloseRawFile(state.raw);
   EXPECT_EQ(state.raw.RawFileHandle, nullptr);
   EXPECT_EQ(Read("05010310.RAW"), expected);
 }
 
 TEST_F(RawRecording, NothingIsWrittenWhileRecordingIsOff) {
-  RawHourStart(state, 10);
+  RawHourStart(state.raw, state.day, state.settings.RawRecording, 10);
   TakeBlock(100, true);
   TakeBlock(100, true);
   EXPECT_EQ(state.hour.EchoCount, 2);
@@ -123,7 +123,7 @@ TEST_F(RawRecording, NothingIsWrittenWhileRecordingIsOff) {
 
 TEST_F(RawRecording, IndexLinesGiveTheEchoNumberAndTheBlocksPositions) {
   state.settings.RawRecording = true;
-  RawHourStart(state, 10);
+  RawHourStart(state.raw, state.day, state.settings.RawRecording, 10);
   TakeBlock(50, true);
   TakeBlock(51, false);
   TakeBlock(52, true);
@@ -134,7 +134,7 @@ TEST_F(RawRecording, IndexLinesGiveTheEchoNumberAndTheBlocksPositions) {
 
 TEST_F(RawRecording, IndexNumbersContinueTheHoursCount) {
   state.settings.RawRecording = true;
-  RawHourStart(state, 10);
+  RawHourStart(state.raw, state.day, state.settings.RawRecording, 10);
   state.hour.EchoCount = 7;  // the hour had 7 echoes before this start
   TakeBlock(50, true);
   EXPECT_EQ(Read("05010310.NDX"), "8;       0;     255\r\n");
@@ -142,18 +142,18 @@ TEST_F(RawRecording, IndexNumbersContinueTheHoursCount) {
 
 TEST_F(RawRecording, PositionsOfMoreThanEightDigitsWidenTheirField) {
   state.settings.RawRecording = true;
-  RawHourStart(state, 10);
+  RawHourStart(state.raw, state.day, state.settings.RawRecording, 10);
   state.raw.RawPosition = 99999999;
   state.raw.BlockStartPosition = state.raw.RawPosition;
-  RawBlockEnd(state);
+  RawBlockEnd(state.raw, state.sampling.BlockLength);
   state.hour.EchoCount = 12;
-  WriteEchoIndexLine(state);
+  WriteEchoIndexLine(state.raw, state.settings.RawRecording, state.hour.EchoCount);
   EXPECT_EQ(Read("05010310.NDX"), "12;99999999;100000254\r\n");
 }
 
 TEST_F(RawRecording, SwitchingOffAndOnStartsTheHoursFilesAgain) {
   state.settings.RawRecording = true;
-  RawHourStart(state, 10);
+  RawHourStart(state.raw, state.day, state.settings.RawRecording, 10);
   TakeBlock(50, true);
   TakeBlock(50, true);
 
@@ -186,11 +186,11 @@ TEST_F(RawRecording, SwitchingOffAndOnStartsTheHoursFilesAgain) {
 TEST_F(RawRecording, IndicatorTextsInFrench) {
   state.settings.Language = "FR";
   state.raw.RawFile = "05010310.RAW";
-  DrawRecordingIndicator(state, true);
+  DrawRecordingIndicator(state.settings, state.raw, true);
   EXPECT_TRUE(StatusLineShows("Acquisition sans Enregistrement dans un fichier RAW"));
   EXPECT_TRUE(testing::ScreenShows(325, 290, Box(false)));
   state.settings.RawRecording = true;
-  DrawRecordingIndicator(state, false);
+  DrawRecordingIndicator(state.settings, state.raw, false);
   EXPECT_TRUE(StatusLineShows("FICHIER en cours ► 05010310.RAW"));
   EXPECT_TRUE(testing::ScreenShows(325, 290, Box(true)));
 }
@@ -198,10 +198,10 @@ TEST_F(RawRecording, IndicatorTextsInFrench) {
 TEST_F(RawRecording, HourStartKeepsWhatTheBoxShows) {
   state.raw.RawFile = "05010310.RAW";
   state.settings.RawRecording = true;
-  DrawRecordingIndicator(state, true);
+  DrawRecordingIndicator(state.settings, state.raw, true);
   SetColor(Red);
   Line(326, 291, 326, 291);  // inside the box, clear of the "X"
-  DrawRecordingIndicator(state, false);
+  DrawRecordingIndicator(state.settings, state.raw, false);
   EXPECT_TRUE(testing::TextShows(327, 292, "X", Black, White));
   EXPECT_EQ(GetPixel(326, 291), Red) << "without the box, the box is not repainted";
 }
@@ -216,7 +216,7 @@ TEST_F(RawRecording, HourChangeClosesTheOldHourAndStartsTheNewOneEmpty) {
   TakeBlock(50, true);
 
   StartMachine(LocalTime(2003, 1, 5, 11, 0, 2));
-  WriteCountToDayFile(state);
+  WriteCountToDayFile(state.day, state.hour);
   StartHour(state);
   state.hour.EchoCount = 0;
   EXPECT_EQ(state.raw.RawFile, "05010311.RAW");
@@ -231,10 +231,10 @@ TEST_F(RawRecording, HourChangeClosesTheOldHourAndStartsTheNewOneEmpty) {
 
 TEST_F(RawRecording, AcquisitionStartCreatesTheFilesAfreshAndSavesTheSetting) {
   state.settings.RawRecording = true;
-  RawHourStart(state, 10);
+  RawHourStart(state.raw, state.day, state.settings.RawRecording, 10);
   TakeBlock(50, true);
-  DrawRecordingIndicator(state, true);  // as every acquisition start draws it
-  RawAcquisitionStart(state, false);
+  DrawRecordingIndicator(state.settings, state.raw, true);  // as every acquisition start draws it
+  RawAcquisitionStart(state.raw, state.settings, false);
   EXPECT_EQ(Read("05010310.RAW"), "");
   EXPECT_EQ(Read("05010310.NDX"), "");
   EXPECT_EQ(state.raw.RawPosition, 0.0);
@@ -244,11 +244,11 @@ TEST_F(RawRecording, AcquisitionStartCreatesTheFilesAfreshAndSavesTheSetting) {
   TakeBlock(50, true);
   EXPECT_EQ(Read("05010310.NDX"), "2;       0;     255\r\n");
 
-  CloseRawFile(state);
+  CloseRawFile(state.raw);
   state.settings.RawRecording = false;
   state.raw.RawPosition = 765;
-  DrawRecordingIndicator(state, true);
-  RawAcquisitionStart(state, false);
+  DrawRecordingIndicator(state.settings, state.raw, true);
+  RawAcquisitionStart(state.raw, state.settings, false);
   EXPECT_EQ(state.raw.RawPosition, 0.0);
   EXPECT_EQ(ConfigLine4(), "NO FILE");
   EXPECT_TRUE(StatusLineShows("Acquisition without recording in RAW file          "));
@@ -256,11 +256,11 @@ TEST_F(RawRecording, AcquisitionStartCreatesTheFilesAfreshAndSavesTheSetting) {
 
 TEST_F(RawRecording, RecordingGoesOnInTheSameFilesAfterARecalibration) {
   state.settings.RawRecording = true;
-  RawHourStart(state, 10);
+  RawHourStart(state.raw, state.day, state.settings.RawRecording, 10);
   TakeBlock(50, true);
   std::FILE* const handle = state.raw.RawFileHandle;
 
-  RawAcquisitionStart(state, true);
+  RawAcquisitionStart(state.raw, state.settings, true);
   EXPECT_EQ(state.raw.RawFileHandle, handle);
   EXPECT_EQ(state.raw.RawPosition, 255.0);
   EXPECT_EQ(ConfigLine4(), "RAW");
@@ -269,8 +269,8 @@ TEST_F(RawRecording, RecordingGoesOnInTheSameFilesAfterARecalibration) {
   EXPECT_EQ(Read("05010310.RAW"), std::string(255, '\x32') + std::string(255, '\x3C'));
 
   // A file closed meanwhile is reopened at its end.
-  CloseRawFile(state);
-  RawAcquisitionStart(state, true);
+  CloseRawFile(state.raw);
+  RawAcquisitionStart(state.raw, state.settings, true);
   TakeBlock(70, true);
   EXPECT_EQ(Size("05010310.RAW"), 765u);
   EXPECT_EQ(SplitCrLfLines(Read("05010310.NDX")).back(), "3;     510;     765");
@@ -280,22 +280,22 @@ using RawRecordingDeathTest = RawRecording;
 
 TEST_F(RawRecordingDeathTest, FullDiskStopsWithError101AndKeepsWhatWasRecorded) {
   state.settings.RawRecording = true;
-  RawHourStart(state, 10);
+  RawHourStart(state.raw, state.day, state.settings.RawRecording, 10);
   TakeBlock(50, true);
-  CloseRawFile(state);
+  CloseRawFile(state.raw);
   std::filesystem::create_symlink("/dev/full", folder / "05010311.RAW");
-  RawHourStart(state, 11);
-  EXPECT_EXIT(RecordSample(state, 1), ::testing::ExitedWithCode(101),
+  RawHourStart(state.raw, state.day, state.settings.RawRecording, 11);
+  EXPECT_EXIT(RecordSample(state.raw, state.settings.RawRecording, 1), ::testing::ExitedWithCode(101),
               "Runtime error 101: Disk write error: 05010311.RAW");
   EXPECT_EQ(Size("05010310.RAW"), 255u);
 }
 
 TEST_F(RawRecordingDeathTest, MissingIndexFileAtAppendIsError2) {
   state.settings.RawRecording = true;
-  RawHourStart(state, 10);
+  RawHourStart(state.raw, state.day, state.settings.RawRecording, 10);
   std::filesystem::remove(folder / "05010310.NDX");
   state.hour.EchoCount = 1;
-  EXPECT_EXIT(WriteEchoIndexLine(state), ::testing::ExitedWithCode(2),
+  EXPECT_EXIT(WriteEchoIndexLine(state.raw, state.settings.RawRecording, state.hour.EchoCount), ::testing::ExitedWithCode(2),
               "Runtime error 2: File not found: 05010310.NDX");
 }
 

@@ -26,7 +26,7 @@
 #include "control/calibration_run.h"
 #include "acquisition/sampling.h"
 #include "control/sample_acquisition.h"
-#include "station/station_state.h"
+#include "control/station_state.h"
 #include "boxes/audio_box.h"
 #include "boxes/audio_capture.h"
 #include "boxes/serial_backends.h"

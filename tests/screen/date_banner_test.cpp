@@ -10,6 +10,7 @@
 #include "screen/screen_expectations.h"
 #include "support/golden_image.h"
 #include "support/test_support.h"
+#include "control/station_state.h"
 
 namespace quarne {
 namespace {
@@ -43,11 +44,11 @@ TEST_F(DateBanner, EveryWeekdayAndMonthInBothLanguages) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.english);
     state.settings.Language = "FR";
-    BuildDateBanner(state, c.date);
+    BuildDateBanner(state.day, state.settings, c.date);
     EXPECT_EQ(state.day.DateBanner, c.french);
     for (const char* other : {"GB", "}", ""}) {
       state.settings.Language = other;
-      BuildDateBanner(state, c.date);
+      BuildDateBanner(state.day, state.settings, c.date);
       EXPECT_EQ(state.day.DateBanner, c.english);
     }
   }
@@ -69,7 +70,7 @@ TEST_F(DateBanner, CentredOnTheBandWithOddLengthsFourPixelsFurtherLeft) {
     SetColor(Red);
     VerticalLines(0, 639, 365, 390);
     state.day.DateBanner = c.banner;
-    DrawDateBanner(state);
+    DrawDateBanner(state.day);
     Picture band(608 - 35 + 1, 385 - 370 + 1, LightGrey);
     testing::PaintText(band, c.x - 35, 375 - 370, c.banner, Black);
     EXPECT_TRUE(testing::ScreenShows(35, 370, band));

@@ -84,7 +84,7 @@ class HourChart : public ::testing::Test {
   }
   void Draw(const std::string& day_file) {
     testing::WriteFile(folder / "05012003.sta", day_file);
-    DrawHourChart(state, ReadDayCounts(state.day.DayFile));
+    DrawHourChart(state.chart, ReadDayCounts(state.day.DayFile));
   }
   testing::TempFolder folder{true};
   StationState state;
@@ -192,7 +192,7 @@ TEST_F(HourChart, CurrentBarGrowsOnePixelAnEchoAndStopsAtY400) {
   for (int n = 1; n <= 60; ++n) {
     SCOPED_TRACE(n);
     state.hour.EchoCount = static_cast<std::int16_t>(n);
-    UpdateHourBar(state);
+    UpdateHourBar(state.chart, state.hour);
     const int top = std::max(455 - n, 400);
     ASSERT_EQ(FrontTop(10, White), top);
     ASSERT_NE(GetPixel(x, top - 1), White);
@@ -214,7 +214,7 @@ TEST_F(HourChart, CurrentBarPassesTo100WithItsLabelAtXMinus2) {
   for (int n : {99, 100, 101}) {
     SCOPED_TRACE(n);
     state.hour.EchoCount = static_cast<std::int16_t>(n);
-    UpdateHourBar(state);
+    UpdateHourBar(state.chart, state.hour);
     const int label_x = n < 100 ? x + 2 : x - 2;
     EXPECT_TRUE(LabelShows(label_x, 448, std::to_string(n), Black, White, InsideFront(10, 403)));
   }

@@ -24,7 +24,7 @@ class LanguageScreen : public testing::InteractiveScreen {
   // A screen that goes wrong is closed after 30 s.
   void Run(const std::string& script) {
     testing::QueueScriptForTest(script + "30 close\n");
-    SelectLanguage(state);
+    SelectLanguage(state.settings, state.input);
   }
 };
 

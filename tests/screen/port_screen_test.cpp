@@ -51,7 +51,7 @@ class PortScreen : public testing::InteractiveScreen {
   // that goes wrong is closed after 30 s.
   void Run(const std::string& script) {
     testing::QueueScriptForTest(script + "30 close\n");
-    SelectPort(state);
+    SelectPort(state.settings, state.input);
   }
 };
 
@@ -310,7 +310,7 @@ TEST_F(PortScreen, InterfaceErrorListsTheCausesAndPreparesAFreshStart) {
     state.settings.PortBase = 1016;
     state.input.PointerState = {10, 10, 1};
     ShowPointer();
-    ShowInterfaceError(state);
+    ShowInterfaceError(state.settings, state.input);
 
     EXPECT_EQ(testing::ReadFile(folder_ / "QNC.CFG"), " \r\n") << "the screen writes no file; the run empties it";
     EXPECT_EQ(state.settings.PortName, "*");

@@ -26,7 +26,7 @@ TEST_F(SamplingTest, ThePlottingStepJoinsThePreviousPointToTheNewOne) {
   state.sampling.PreviousIndex = 4;
   state.sampling.PreviousValue = 20;
   state.sampling.SampleIndex = 5;
-  PlotSample(state, 60);
+  PlotSample(state.sampling, 60);
   EXPECT_EQ(GetPixel(34, 120), LightGreen);
   EXPECT_EQ(GetPixel(35, 160), LightGreen);
   EXPECT_EQ(CountScreenPixels(LightGreen), 41) << "one pixel per row of a steep one-pixel line";
@@ -36,7 +36,7 @@ TEST_F(SamplingTest, ThePlottingStepJoinsThePreviousPointToTheNewOne) {
 
 TEST_F(SamplingTest, TheReferenceLineIsCyanAtY227AcrossTheTracePanel) {
   ClearDevice();
-  DrawReferenceLine(state);
+  DrawReferenceLine(state.sampling);
   EXPECT_TRUE(PixelsEqual(30, 227, 285, 227, Cyan));
   EXPECT_EQ(CountScreenPixels(Cyan), 256);
 }
@@ -54,7 +54,7 @@ TEST_F(SamplingTest, TheLegendPointsAtTheLineInBlackInEitherLanguage) {
 
     SetColor(Cyan);
     Bar(0, 0, 639, 479);
-    DrawReferenceLegend(state);
+    DrawReferenceLegend(state.settings, state.sampling);
     std::vector<std::uint8_t> drawn(expected.size());
     GetImage(0, 0, 639, 479, drawn);
     EXPECT_EQ(drawn, expected) << language;

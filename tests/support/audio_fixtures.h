@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "machine/serial_port.h"
-#include "station/station_state.h"
+#include "control/station_state.h"
 
 namespace quarne::testing {
 
