@@ -1,5 +1,8 @@
 #include "control/hour_change.h"
 
+#include <optional>
+#include <utility>
+
 #include "control/echo_logging.h"
 #include "control/echo_outputs.h"
 #include "control/network_report_output.h"
@@ -48,6 +51,28 @@ bool StartDayFilesOfTheClock(StationState& state) {
   return true;
 }
 
+// The chart of the day's counts, and the status page told them.
+void ShowDayCounts(StationState& state, const DayCounts& counts) {
+  DrawHourChart(state.chart, counts);
+  NoteDayCounts(counts);
+}
+
+// EchoCount becomes the day's count of CurrentHour (0 for an hour outside the day).
+void ResumeHourCount(StationState& state, const DayCounts& counts) {
+  const bool hour_of_the_day = state.hour.CurrentHour >= 0 && state.hour.CurrentHour < HoursPerDay;
+  const int count = hour_of_the_day ? counts.hours[static_cast<std::size_t>(state.hour.CurrentHour)].count : 0;
+  state.hour.EchoCount = static_cast<std::int16_t>(count);
+}
+
+// The day's counts at an hour's start, the day file read at most once: a day file just
+// started holds no count, and the one the hour before's close wrote is as it wrote it.
+DayCounts DayCountsAtHourStart(StationState& state, bool fresh_day_file) {
+  const std::optional<DayCountsWritten> closed = std::exchange(state.hour.ClosedHourDay, std::nullopt);
+  if (fresh_day_file) return DayCountsFrom(FreshDayFileContent(), state.day.DayFile);
+  if (closed && closed->day_file == state.day.DayFile) return closed->counts;
+  return ReadDayCounts(state.day.DayFile);
+}
+
 }  // namespace
 
 bool ExitWritesDayFile(const StationState& state, bool always_write) {
@@ -59,28 +84,17 @@ void ExitDayFileUpdate(const StationState& state, bool always_write) {
   BuildMonthlyReportsAfterWriting(state.day);
 }
 
-void ShowDayCounts(StationState& state, const DayCounts& counts) {
-  DrawHourChart(state.chart, counts);
-  NoteDayCounts(counts);
-}
-
-void ResumeHourCount(StationState& state, const DayCounts& counts) {
-  const bool hour_of_the_day = state.hour.CurrentHour >= 0 && state.hour.CurrentHour < HoursPerDay;
-  const int count = hour_of_the_day ? counts.hours[static_cast<std::size_t>(state.hour.CurrentHour)].count : 0;
-  state.hour.EchoCount = static_cast<std::int16_t>(count);
-}
-
 void StartHour(StationState& state) {
   const DosDate date = GetDate();
   BuildDateTexts(state.day, date);
   BuildDateBanner(state.day, state.settings, date);
   DrawDateBanner(state.day);
-  StartDayFilesOfTheClock(state);
+  const bool fresh_day_file = StartDayFilesOfTheClock(state);
   const int hour = GetTime().hour;
   RawHourStart(state.raw, state.day, state.settings.RawRecording, hour);
   state.hour.CurrentHour = static_cast<std::int16_t>(hour);
   state.hour.ClockHour = state.hour.CurrentHour;  // the latest clock read, whoever made it
-  const DayCounts counts = ReadDayCounts(state.day.DayFile);
+  const DayCounts counts = DayCountsAtHourStart(state, fresh_day_file);
   ShowDayCounts(state, counts);
   ResumeHourCount(state, counts);
   StartEchoLogHour(state);
@@ -95,8 +109,7 @@ void ResetDayFile(StationState& state) {
   BackUpAndClearDayFile(state.day);
   ClearBarArea();
   state.hour.EchoCount = 0;
-  WriteCountToDayFile(state.day, state.hour);
-  const DayCounts counts = ReadDayCounts(state.day.DayFile);
+  const DayCounts counts = WriteCountToDayFile(state.day, state.hour);
   ShowDayCounts(state, counts);
   ResumeHourCount(state, counts);
 }

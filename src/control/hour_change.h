@@ -1,7 +1,6 @@
 #pragma once
 // The start of an hour and of a fresh day, as the files and the screen follow them.
 
-#include "station/day_counts.h"
 #include "control/station_state.h"
 
 namespace quarne {
@@ -9,7 +8,8 @@ namespace quarne {
 // The hour start: the date texts and the banner, a new day's file and "sauve" (after
 // a change of clock, the running day's files of the other clock set aside first, see
 // files/clock_change.h), the raw files of the hour, CurrentHour, the chart, EchoCount
-// resumed from the day file, and the screen's labels.
+// resumed from the day file (read only when the close of the hour before did not
+// just write it), and the screen's labels.
 void StartHour(StationState& state);
 // The hour's count so far into the day file, and every report it changes rebuilt
 // (control/echo_outputs.h: each output writes what it keeps of the hour).
@@ -24,9 +24,5 @@ void ExitDayFileUpdate(const StationState& state, bool always_write);
 bool ExitWritesDayFile(const StationState& state, bool always_write);
 // The Reset command's day-file work: backup, a fresh file, CurrentHour;0, the chart.
 void ResetDayFile(StationState& state);
-// The chart of the day's counts, and the status page told them.
-void ShowDayCounts(StationState& state, const DayCounts& counts);
-// EchoCount becomes the day's count of CurrentHour (0 for an hour outside the day).
-void ResumeHourCount(StationState& state, const DayCounts& counts);
 
 }  // namespace quarne

@@ -46,8 +46,9 @@ class HourCountOutput final : public EchoOutput {
     }
     if (result.HasEcho()) state.settings.BurstLine = BurstLineAfterEcho;
   }
-  void OnHourWritten(StationState& state, HourWritten) override {
-    WriteCountToDayFile(state.day, state.hour);
+  void OnHourWritten(StationState& state, HourWritten written) override {
+    const DayCounts counts = WriteCountToDayFile(state.day, state.hour);
+    if (written.hour_ended) state.hour.ClosedHourDay = DayCountsWritten{state.day.DayFile, counts};
     BuildMonthlyReportsAfterWriting(state.day);
     RebuildNetworkReports(state);
   }

@@ -143,9 +143,10 @@ int CountOfText(std::string_view count_text) {
   return count;
 }
 
-void WriteCountToDayFile(const DayTexts& day, const HourState& hour) {
-  const std::string day_file = LoadFile(day.DayFile);
-  ReplaceFile(day.DayFile, DayFileWithCount(day_file, day.DayFile, hour.CurrentHour, hour.EchoCount));
+DayCounts WriteCountToDayFile(const DayTexts& day, const HourState& hour) {
+  const std::string written = DayFileWithCount(LoadFile(day.DayFile), day.DayFile, hour.CurrentHour, hour.EchoCount);
+  ReplaceFile(day.DayFile, written);
+  return DayCountsFrom(written, day.DayFile);
 }
 
 std::string DayFileWithCount(std::string_view day_file, std::string_view file_name, int hour, int count) {

@@ -31,7 +31,8 @@ bool ResumeOrStartDayFiles(const DayTexts& day);
 // The day file started afresh and "sauve" naming it, whatever "sauve" named.
 void StartFreshDayFiles(const DayTexts& day);
 // The line of CurrentHour gets EchoCount; a short file is repaired, extra lines dropped.
-void WriteCountToDayFile(const DayTexts& day, const HourState& hour);
+// Gives the day's counts as written.
+DayCounts WriteCountToDayFile(const DayTexts& day, const HourState& hour);
 // What WriteCountToDayFile writes over the day file `file_name` holding `day_file`.
 std::string DayFileWithCount(std::string_view day_file, std::string_view file_name, int hour, int count);
 // The Reset command's backup of the day file, and the day file started afresh.
