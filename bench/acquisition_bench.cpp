@@ -126,16 +126,16 @@ void AnalyseBlockBy(benchmark::State& bench, CountingRule rule) {
   StationState state;
   state.settings.Threshold = 25;
   std::uint32_t noise = 12345;
-  for (std::int16_t& s : state.sampling.SampleBlock) {
+  for (std::int16_t& s : state.samples.SampleBlock) {
     noise = noise * 1103515245u + 12345u;
     s = static_cast<std::int16_t>(115 + (noise >> 16) % 25);
   }
-  state.sampling.SampleBlock[100] = 170;
+  state.samples.SampleBlock[100] = 170;
   for (auto _ : bench) {
     AnalyseBlock(state);
     benchmark::DoNotOptimize(state.block.Dispersion);
   }
-  bench.counters["per_sample"] = benchmark::Counter(static_cast<double>(state.sampling.BlockLength),
+  bench.counters["per_sample"] = benchmark::Counter(static_cast<double>(state.samples.BlockLength),
                                                     benchmark::Counter::kIsIterationInvariantRate |
                                                         benchmark::Counter::kInvert);
   SetCountingRule(CountingRule::Blocks);

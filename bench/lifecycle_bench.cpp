@@ -48,8 +48,8 @@ void BM_AcquisitionPassWithoutReads(benchmark::State& bench) {
   constexpr int PassesPerBlock = 254;  // the block never completes here
   std::uint32_t i = 0;
   for (auto _ : bench) {
-    state.sampling.SampleIndex = 0;
-    state.sampling.PreviousIndex = 0;
+    state.samples.SampleIndex = 0;
+    state.samples.PreviousIndex = 0;
     for (int pass = 0; pass < PassesPerBlock; ++pass) {
       state.sampling.StatusTally[0x11] = static_cast<std::uint16_t>(NoisySample(++i));
       benchmark::DoNotOptimize(AcquisitionPass(state));
@@ -65,9 +65,9 @@ void BM_BlockEndWithoutChangeOfHour(benchmark::State& bench) {
   state.settings.ClockPollBlocks = 0;  // the clock read at every block
   state.hour.CurrentHour = GetTime().hour;
   state.hour.ClockHour = state.hour.CurrentHour;
-  for (std::uint32_t i = 0; i < SampleBlockCapacity; ++i) state.sampling.SampleBlock[i] = NoisySample(i);
+  for (std::uint32_t i = 0; i < SampleBlockCapacity; ++i) state.samples.SampleBlock[i] = NoisySample(i);
   for (auto _ : bench) {
-    state.sampling.SampleIndex = state.sampling.BlockLength;
+    state.samples.SampleIndex = state.samples.BlockLength;
     benchmark::DoNotOptimize(BlockEnd(state));
   }
 }

@@ -32,9 +32,8 @@ void StartCalibrationSearch(CalibrationSearchState& calibration, double& samplin
   calibration.FineAdjust = false;
 }
 
-void AddCalibrationSample(CalibrationSearchState& calibration, SamplingState& sampling, std::int16_t s) {
+void AddCalibrationSample(CalibrationSearchState& calibration, std::int16_t s) {
   calibration.CalibrationWindowSum += s;
-  ++sampling.SampleIndex;
   ++calibration.CalibrationWindowSamples;
 }
 

@@ -52,13 +52,13 @@ void DrawAcquisitionPanels(StationState& state, const AcquisitionEntry& entry) {
 }
 
 void StartTrace(StationState& state) {
-  state.sampling.SampleIndex = 0;
-  state.sampling.PreviousIndex = 0;
-  state.sampling.PreviousValue = ReferenceLevel;
+  state.samples.SampleIndex = 0;
+  state.samples.PreviousIndex = 0;
+  state.samples.PreviousValue = ReferenceLevel;
   if (DrawsReferenceBurst(state.settings.BurstLine)) {
     ReferenceBurst(state);
-    state.sampling.SampleIndex = 0;
-    state.sampling.PreviousIndex = 0;
+    state.samples.SampleIndex = 0;
+    state.samples.PreviousIndex = 0;
   }
 }
 
@@ -140,7 +140,7 @@ std::optional<AcquisitionOutcome> AcquisitionPass(StationState& state) {
 }
 
 std::optional<AcquisitionOutcome> BlockEnd(StationState& state) {
-  RawBlockEnd(state.raw, state.sampling.BlockLength);
+  RawBlockEnd(state.raw, state.samples.BlockLength);
   const BlockResult block = AnalyseBlock(state);
   if (state.block.RecalibrationRequest) {
     // SampleIndex stays at BlockLength: the calibration trace wraps at once.

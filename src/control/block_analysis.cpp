@@ -13,7 +13,7 @@ namespace quarne {
 namespace {
 
 std::span<const std::int16_t> Block(const StationState& state) {
-  return std::span<const std::int16_t>(state.sampling.SampleBlock.data(), static_cast<std::size_t>(state.sampling.BlockLength));
+  return std::span<const std::int16_t>(state.samples.SampleBlock.data(), static_cast<std::size_t>(state.samples.BlockLength));
 }
 
 void KeepFigures(StationState& state, const BlockResult& result) {

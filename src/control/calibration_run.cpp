@@ -21,15 +21,16 @@ namespace {
 
 void TakeCalibrationSample(StationState& state) {
   const std::int16_t s = TakeSample(state.settings, state.sampling);
-  PlotSample(state.sampling, s);
-  AddCalibrationSample(state.calibration, state.sampling, s);
+  PlotSample(state.samples, s);
+  AddCalibrationSample(state.calibration, s);
+  ++state.samples.SampleIndex;
   PublishCalibrationScreen();  // the status page sees the start, the first block long to come
 }
 
 void WrapCalibrationTrace(StationState& state) {
-  state.sampling.SampleIndex = 0;
-  state.sampling.PreviousIndex = 0;
-  RedrawCalibrationTrace(state.settings, state.sampling);
+  state.samples.SampleIndex = 0;
+  state.samples.PreviousIndex = 0;
+  RedrawCalibrationTrace(state.settings, state.samples);
 }
 
 // The keys typed since the last sample: a quit code ends the search, any other is
@@ -50,7 +51,7 @@ bool AbortRequested(StationState& state) {
 void FinishSearch(StationState& state) {
   if (TraceOpen()) TraceEvent("calibration done " + std::to_string(std::lround(state.settings.SamplingCount)));
   WriteConfig(state.settings);
-  ClearCalibrationScreen(state.sampling);
+  ClearCalibrationScreen(state.samples);
 }
 
 CalibrationOutcome Search(StationState& state) {
@@ -62,7 +63,7 @@ CalibrationOutcome Search(StationState& state) {
       if (!AdjustSamplingCount(state.calibration, state.settings.SamplingCount)) return CalibrationOutcome::Failed;
       ShowSamplingCount(state.settings);
     }
-    if (state.sampling.SampleIndex >= state.sampling.BlockLength) WrapCalibrationTrace(state);
+    if (state.samples.SampleIndex >= state.samples.BlockLength) WrapCalibrationTrace(state);
     ClearSampleCounters(state.sampling);
     if (CalibrationSearchDone(state.calibration)) {
       FinishSearch(state);
@@ -76,7 +77,7 @@ CalibrationOutcome Search(StationState& state) {
 }  // namespace
 
 CalibrationOutcome FullCalibration(StationState& state) {
-  DrawCalibrationScreen(state.settings, state.sampling);
+  DrawCalibrationScreen(state.settings, state.samples);
   RaiseInterfaceLines(state.settings);
   return Search(state);
 }

@@ -172,7 +172,7 @@ void LogEventEcho(const StationState& state, const BlockResult& result, const Bl
   record.peak = echo.peak;
   record.threshold = state.settings.Threshold;
   record.has_event_columns = true;
-  record.event.start = SecondsBefore(block_end, period * (state.sampling.BlockLength - echo.start));
+  record.event.start = SecondsBefore(block_end, period * (state.samples.BlockLength - echo.start));
   record.event.duration_s = period * (echo.end - echo.start);
   record.event.kind = EchoKindName(echo.kind);
   log.running.push_back(record);

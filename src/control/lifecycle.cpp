@@ -46,9 +46,9 @@ void ResetRunState(StationState& state) {
   state.watch.WatchingFirstCalibration = false;
   state.settings.BurstLine = 0;
   state.hour.EchoCount = 0;
-  state.sampling.BlockLength = 255;
-  state.sampling.SampleIndex = 0;
-  state.sampling.PreviousIndex = 0;
+  state.samples.BlockLength = 255;
+  state.samples.SampleIndex = 0;
+  state.samples.PreviousIndex = 0;
   // Only the stored values: the pointer itself stays where it is.
   state.input.PointerState = {320, 300, 0};
 }

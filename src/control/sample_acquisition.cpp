@@ -13,17 +13,17 @@ constexpr int BurstSamples = 10;
 
 bool AcquireSample(StationState& state) {
   const std::int16_t s = TakeSample(state.settings, state.sampling);
-  PlotSample(state.sampling, s);
-  state.sampling.SampleBlock[static_cast<std::size_t>(state.sampling.SampleIndex)] = s;
+  PlotSample(state.samples, s);
+  state.samples.SampleBlock[static_cast<std::size_t>(state.samples.SampleIndex)] = s;
   if (state.settings.RawRecording) RecordSample(state.raw, state.settings.RawRecording, s);
-  ++state.sampling.SampleIndex;
+  ++state.samples.SampleIndex;
   ClearSampleCounters(state.sampling);
-  return state.sampling.SampleIndex >= state.sampling.BlockLength;
+  return state.samples.SampleIndex >= state.samples.BlockLength;
 }
 
 void ResetTrace(StationState& state) {
-  state.sampling.SampleIndex = 0;
-  state.sampling.PreviousIndex = 0;
+  state.samples.SampleIndex = 0;
+  state.samples.PreviousIndex = 0;
   ClearTracePanel();
 }
 
@@ -31,8 +31,8 @@ void ReferenceBurst(StationState& state) {
   ClearTracePanel();
   SetColor(LightGreen);
   for (int i = 0; i < BurstSamples; ++i) {
-    PlotSample(state.sampling, TakeSample(state.settings, state.sampling));
-    ++state.sampling.SampleIndex;
+    PlotSample(state.samples, TakeSample(state.settings, state.sampling));
+    ++state.samples.SampleIndex;
     ClearSampleCounters(state.sampling);
   }
   ClearTracePanel();

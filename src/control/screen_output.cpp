@@ -16,7 +16,7 @@ namespace {
 class ScreenOutput final : public EchoOutput {
  public:
   void OnBlock(StationState& state, const BlockResult& result) override {
-    const auto drawn_values = std::span(result.value_counts).first(static_cast<std::size_t>(state.sampling.BlockLength));
+    const auto drawn_values = std::span(result.value_counts).first(static_cast<std::size_t>(state.samples.BlockLength));
     DrawDistributionPanel(drawn_values, result.flux, result.midrange);
     if (result.HasEcho()) {
       DrawEchoCountReadout(state.settings, state.hour);

@@ -12,6 +12,7 @@
 #include "station/raw_recording_state.h"
 #include "station/recalibration_watch_state.h"
 #include "station/run_settings.h"
+#include "station/sample_block_state.h"
 #include "station/sampling_state.h"
 
 namespace quarne {
@@ -22,6 +23,7 @@ enum class CalibrationOutcome { Done, Aborted, Failed };
 struct StationState {
   RunSettings settings;
   SamplingState sampling;
+  SampleBlockState samples;
   CalibrationSearchState calibration;
   BlockFigures block;
   RecalibrationWatchState watch;

@@ -8,7 +8,7 @@
 
 namespace quarne {
 
-// Reads the seven lines into the state (line 7 only while no language is chosen);
+// Reads the seven lines into the settings (line 7 only while no language is chosen);
 // line 4 goes to `raw_line`, which the run start turns into RawRecording.
 void ReadConfig(RunSettings& settings, ShortText& raw_line);
 // The same, from the file's bytes.

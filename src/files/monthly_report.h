@@ -16,7 +16,7 @@ struct ReportMonth {
   int year = 2000;
 };
 // The months whose reports an hour just written changes: the month of the day file
-// written (the state's date texts), then the clock's month when they differ, so the
+// written (`day`'s date texts), then the clock's month when they differ, so the
 // last hour of a month reaches its report.
 std::vector<ReportMonth> MonthsAfterWriting(const DayTexts& day);
 // The reports of MonthsAfterWriting.

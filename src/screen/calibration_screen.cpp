@@ -20,7 +20,7 @@ void DrawWaitText(const RunSettings& settings) {
 
 }  // namespace
 
-void DrawCalibrationScreen(const RunSettings& settings, const SamplingState& sampling) {
+void DrawCalibrationScreen(const RunSettings& settings, const SampleBlockState& samples) {
   FillTraceArea();
   DrawStatusLabel(settings);
   ClearTracePanel();
@@ -29,8 +29,8 @@ void DrawCalibrationScreen(const RunSettings& settings, const SamplingState& sam
   DrawWaitText(settings);
   SetColor(Black);
   OutTextXY(StatusMessageAt.x, StatusMessageAt.y, InLanguage(settings, main_screen_texts::SamplingAdjustmentLabel));
-  DrawReferenceLegend(settings, sampling);
-  DrawReferenceLine(sampling);
+  DrawReferenceLegend(settings, samples);
+  DrawReferenceLine(samples);
   SetColor(Red);
 }
 
@@ -44,9 +44,9 @@ void ShowSamplingCount(const RunSettings& settings) {
   SetColor(Red);
 }
 
-void RedrawCalibrationTrace(const RunSettings& settings, const SamplingState& sampling) {
+void RedrawCalibrationTrace(const RunSettings& settings, const SampleBlockState& samples) {
   ClearTracePanel();
-  DrawReferenceLine(sampling);
+  DrawReferenceLine(samples);
   DrawWaitText(settings);
   SetColor(Red);
 }
@@ -70,10 +70,10 @@ void ShowCalibrationAgainNotice(const RunSettings& settings) {
   ShowAgainNotice(settings, main_screen_texts::CalibratingAgain);
 }
 
-void ClearCalibrationScreen(const SamplingState& sampling) {
+void ClearCalibrationScreen(const SampleBlockState& samples) {
   ClearTracePanel();
   SetColor(Cyan);
-  VerticalLines(TraceOrigin.x + sampling.BlockLength + CalibrationLegendEraseGap, CalibrationLegendArea.right,
+  VerticalLines(TraceOrigin.x + samples.BlockLength + CalibrationLegendEraseGap, CalibrationLegendArea.right,
                 CalibrationLegendArea.top, CalibrationLegendArea.bottom);
 }
 

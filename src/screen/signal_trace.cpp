@@ -7,24 +7,24 @@
 
 namespace quarne {
 
-void PlotSample(SamplingState& sampling, std::int16_t s) {
-  Line(TraceOrigin.x + sampling.PreviousIndex, TraceOrigin.y + sampling.PreviousValue, TraceOrigin.x + sampling.SampleIndex,
+void PlotSample(SampleBlockState& samples, std::int16_t s) {
+  Line(TraceOrigin.x + samples.PreviousIndex, TraceOrigin.y + samples.PreviousValue, TraceOrigin.x + samples.SampleIndex,
        TraceOrigin.y + s);
-  sampling.PreviousIndex = sampling.SampleIndex;
-  sampling.PreviousValue = s;
+  samples.PreviousIndex = samples.SampleIndex;
+  samples.PreviousValue = s;
 }
 
 void ClearTracePanel() { PutImage(TraceOrigin.x, TraceOrigin.y, Images().TracePanelImage); }
 
-void DrawReferenceLine(const SamplingState& sampling) {
+void DrawReferenceLine(const SampleBlockState& samples) {
   SetColor(Cyan);
-  Line(TraceOrigin.x, TraceOrigin.y + ReferenceLevel, TraceOrigin.x + sampling.BlockLength,
+  Line(TraceOrigin.x, TraceOrigin.y + ReferenceLevel, TraceOrigin.x + samples.BlockLength,
        TraceOrigin.y + ReferenceLevel);
 }
 
-void DrawReferenceLegend(const RunSettings& settings, const SamplingState& sampling) {
+void DrawReferenceLegend(const RunSettings& settings, const SampleBlockState& samples) {
   SetColor(Black);
-  OutTextXY(TraceOrigin.x + sampling.BlockLength + ReferenceLegendGap, ReferenceLegendY,
+  OutTextXY(TraceOrigin.x + samples.BlockLength + ReferenceLegendGap, ReferenceLegendY,
             InLanguage(settings, main_screen_texts::ReferenceLegend));
 }
 

@@ -14,7 +14,7 @@ namespace {
 bool SearchFails(StationState& state, std::int16_t sample) {
   StartCalibrationSearch(state.calibration, state.settings.SamplingCount);
   for (int window = 0; window < 100000; ++window) {
-    while (!CalibrationWindowComplete(state.calibration)) AddCalibrationSample(state.calibration, state.sampling, sample);
+    while (!CalibrationWindowComplete(state.calibration)) AddCalibrationSample(state.calibration, sample);
     if (!AdjustSamplingCount(state.calibration, state.settings.SamplingCount)) return true;
     if (CalibrationSearchDone(state.calibration)) return false;
   }

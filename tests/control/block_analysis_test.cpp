@@ -42,7 +42,7 @@ class BlockAnalysisTest : public ::testing::Test {
   void FillBlock(std::initializer_list<std::pair<int, int>> runs) {
     std::size_t i = 0;
     for (const auto& [count, value] : runs)
-      for (int n = 0; n < count; ++n) state.sampling.SampleBlock.at(i++) = static_cast<std::int16_t>(value);
+      for (int n = 0; n < count; ++n) state.samples.SampleBlock.at(i++) = static_cast<std::int16_t>(value);
     ASSERT_EQ(i, 255u) << "a block holds 255 samples";
   }
   StationState state;

@@ -121,15 +121,15 @@ TEST_F(CalibrationTest, ASignalTooStrongAt128ReadsFailsAtTheFirstEvaluation) {
 
 TEST_F(CalibrationTest, ThePreparedScreenShowsTheReferenceMarksAndTheRedTrace) {
   Install(std::make_unique<PulseRatePort>(1.0));  // six samples of 128, then the failure
-  state.sampling.SampleIndex = state.sampling.PreviousIndex = 0;
-  state.sampling.PreviousValue = 0;
+  state.samples.SampleIndex = state.samples.PreviousIndex = 0;
+  state.samples.PreviousValue = 0;
   FullCalibration(state);
   EXPECT_TRUE(PixelsEqual(37, 227, 285, 227, Cyan)) << "the reference line beyond the trace";
   EXPECT_TRUE(PixelsEqual(30, 100, 30, 228, Red)) << "the first segment, from the previous point";
   EXPECT_TRUE(PixelsEqual(30, 228, 35, 228, Red)) << "six samples of 128";
   EXPECT_TRUE(PixelsEqual(28, 98, 287, 98, White)) << "the trace panel's frame";
   EXPECT_TRUE(PixelsEqual(600, 100, 608, 356, Cyan)) << "the work area";
-  EXPECT_EQ(state.sampling.SampleIndex, 6);
+  EXPECT_EQ(state.samples.SampleIndex, 6);
 
   const auto drawn = Snapshot(0, 0, 639, 479);
   SetColor(Cyan);
@@ -231,14 +231,14 @@ TEST_F(CalibrationTest, RecalibrationStartsAgainFrom128OnTheScreenAsItIs) {
   samples.insert(samples.end(), fine.begin(), fine.end());
   ScriptedSamplesPort& box = Install(std::make_unique<ScriptedSamplesPort>(samples, 0));
   state.settings.SamplingCount = 20000;
-  state.sampling.SampleIndex = 255;
-  state.sampling.PreviousIndex = 254;
-  state.sampling.PreviousValue = 127;
+  state.samples.SampleIndex = 255;
+  state.samples.PreviousIndex = 254;
+  state.samples.PreviousValue = 127;
   EXPECT_EQ(Recalibration(state), CalibrationOutcome::Done);
   EXPECT_EQ(state.settings.SamplingCount, 140);
   EXPECT_TRUE(box.mcr_writes.empty()) << "the lines are already raised";
   EXPECT_LT(testing::VirtualMicroseconds(), 10'000u) << "no power-up wait";
-  EXPECT_EQ(state.sampling.SampleIndex, 35) << "the first sample wrapped the trace";
+  EXPECT_EQ(state.samples.SampleIndex, 35) << "the first sample wrapped the trace";
 }
 
 // The status page's /screen.png while the first calibration runs, before any block.

@@ -57,9 +57,9 @@ class EchoOutputs : public ::testing::Test {
   }
   void TearDown() override { RemoveEchoOutput(listening); }
   std::optional<AcquisitionOutcome> EndBlock(std::int16_t level, std::int16_t one_sample) {
-    state.sampling.SampleBlock.fill(level);
-    state.sampling.SampleBlock[100] = one_sample;
-    state.sampling.SampleIndex = state.sampling.BlockLength;
+    state.samples.SampleBlock.fill(level);
+    state.samples.SampleBlock[100] = one_sample;
+    state.samples.SampleIndex = state.samples.BlockLength;
     return BlockEnd(state);
   }
   testing::TempFolder folder{true};

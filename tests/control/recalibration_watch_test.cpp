@@ -27,8 +27,8 @@ class RecalibrationWatch : public ::testing::Test {
   }
   // A block whose every sample is `level`, at its end.
   std::optional<AcquisitionOutcome> EndBlockAt(std::int16_t level) {
-    state.sampling.SampleBlock.fill(level);
-    state.sampling.SampleIndex = state.sampling.BlockLength;
+    state.samples.SampleBlock.fill(level);
+    state.samples.SampleIndex = state.samples.BlockLength;
     return BlockEnd(state);
   }
   testing::TempFolder folder{true};

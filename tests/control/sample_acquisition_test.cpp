@@ -22,17 +22,17 @@ using testing::VirtualMicroseconds;
 
 TEST_F(SamplingTest, AcquireSampleStoresAdvancesAndStartsEachCountFromZero) {
   state.settings.SamplingCount = 10;
-  state.sampling.SampleIndex = 0;
+  state.samples.SampleIndex = 0;
   EXPECT_FALSE(AcquireSample(state));
   EXPECT_FALSE(AcquireSample(state));
-  EXPECT_EQ(state.sampling.SampleBlock[0], 10);
-  EXPECT_EQ(state.sampling.SampleBlock[1], 10) << "the 0x11 counter was cleared after the first sample";
-  EXPECT_EQ(state.sampling.SampleIndex, 2);
+  EXPECT_EQ(state.samples.SampleBlock[0], 10);
+  EXPECT_EQ(state.samples.SampleBlock[1], 10) << "the 0x11 counter was cleared after the first sample";
+  EXPECT_EQ(state.samples.SampleIndex, 2);
   EXPECT_EQ(state.sampling.StatusTally[0x11], 0);
-  state.sampling.SampleIndex = 253;
+  state.samples.SampleIndex = 253;
   EXPECT_FALSE(AcquireSample(state));
   EXPECT_TRUE(AcquireSample(state)) << "the 255th sample completes the block";
-  EXPECT_EQ(state.sampling.SampleIndex, 255);
+  EXPECT_EQ(state.samples.SampleIndex, 255);
 }
 
 TEST_F(SamplingTest, RecordingWritesOneByteForEveryAcquiredSampleAndNoneForTheBurst) {
@@ -43,7 +43,7 @@ TEST_F(SamplingTest, RecordingWritesOneByteForEveryAcquiredSampleAndNoneForTheBu
   state.settings.RawRecording = true;
   state.settings.SamplingCount = 42;
   ReferenceBurst(state);
-  state.sampling.SampleIndex = state.sampling.PreviousIndex = 0;
+  state.samples.SampleIndex = state.samples.PreviousIndex = 0;
   AcquireSample(state);
   AcquireSample(state);
   state.settings.RawRecording = false;
@@ -56,14 +56,14 @@ TEST_F(SamplingTest, RecordingWritesOneByteForEveryAcquiredSampleAndNoneForTheBu
 TEST_F(SamplingTest, AfterResetTraceTheFirstSegmentIsVerticalAtX30) {
   SetColor(Yellow);
   Bar(30, 100, 285, 356);  // an old block's trace
-  state.sampling.SampleIndex = 255;
-  state.sampling.PreviousIndex = 254;
-  state.sampling.PreviousValue = 200;
+  state.samples.SampleIndex = 255;
+  state.samples.PreviousIndex = 254;
+  state.samples.PreviousValue = 200;
   ResetTrace(state);
   EXPECT_TRUE(PixelsEqual(30, 100, 285, 356, Black)) << "the blank trace panel is back";
-  EXPECT_EQ(state.sampling.SampleIndex, 0);
-  EXPECT_EQ(state.sampling.PreviousIndex, 0);
-  EXPECT_EQ(state.sampling.PreviousValue, 200) << "the last point survives the reset";
+  EXPECT_EQ(state.samples.SampleIndex, 0);
+  EXPECT_EQ(state.samples.PreviousIndex, 0);
+  EXPECT_EQ(state.samples.PreviousValue, 200) << "the last point survives the reset";
 
   SetColor(LightGreen);
   state.settings.SamplingCount = 50;
@@ -75,16 +75,16 @@ TEST_F(SamplingTest, AfterResetTraceTheFirstSegmentIsVerticalAtX30) {
 TEST_F(SamplingTest, TheReferenceBurstDrawsTenSamplesThenLeavesTheBlankPanel) {
   SetColor(Yellow);
   Bar(30, 100, 285, 356);
-  state.sampling.SampleIndex = state.sampling.PreviousIndex = 0;
-  state.sampling.PreviousValue = ReferenceLevel;
+  state.samples.SampleIndex = state.samples.PreviousIndex = 0;
+  state.samples.PreviousValue = ReferenceLevel;
   state.settings.SamplingCount = 33;
   const std::uint64_t before_us = VirtualMicroseconds();
   ReferenceBurst(state);
   EXPECT_EQ(VirtualMicroseconds() - before_us, 10u * 33u) << "ten samples of 33 reads";
   EXPECT_TRUE(PixelsEqual(30, 100, 285, 356, Black));
-  EXPECT_EQ(state.sampling.SampleIndex, 10);
-  EXPECT_EQ(state.sampling.PreviousIndex, 9);
-  EXPECT_EQ(state.sampling.PreviousValue, 33) << "the first acquisition segment starts at the burst's last sample";
+  EXPECT_EQ(state.samples.SampleIndex, 10);
+  EXPECT_EQ(state.samples.PreviousIndex, 9);
+  EXPECT_EQ(state.samples.PreviousValue, 33) << "the first acquisition segment starts at the burst's last sample";
   EXPECT_EQ(state.sampling.StatusTally[0x11], 0);
   EXPECT_EQ(GetColor(), LightGreen);
 }

@@ -62,7 +62,7 @@ TEST(SimAcquisition, TheDefaultBoxCalibratesToACountBetween5000And30000AndABlock
   EXPECT_GE(station.state.settings.SamplingCount, 5000);
   EXPECT_LE(station.state.settings.SamplingCount, 30000);
 
-  station.state.sampling.SampleIndex = station.state.sampling.PreviousIndex = 0;
+  station.state.samples.SampleIndex = station.state.samples.PreviousIndex = 0;
   const std::uint64_t start_us = VirtualMicroseconds();
   while (!AcquireSample(station.state)) {
   }
@@ -163,8 +163,8 @@ void AddDawnRun(const std::string& source, DawnDetections& totals) {
   StationOnSim station(source, testing::LocalTime(2003, 1, 5, 4, 0, 0));
   OpenTrace((station.folder / "trace").c_str());
   ASSERT_EQ(FullCalibration(station.state), CalibrationOutcome::Done) << source;
-  station.state.sampling.SampleIndex = station.state.sampling.PreviousIndex = 0;
-  station.state.sampling.PreviousValue = ReferenceLevel;
+  station.state.samples.SampleIndex = station.state.samples.PreviousIndex = 0;
+  station.state.samples.PreviousValue = ReferenceLevel;
   const double acquisition_start_s = static_cast<double>(VirtualMicroseconds()) / 1e6;
   std::vector<Block> blocks;
   double block_start_s = acquisition_start_s;

@@ -36,11 +36,11 @@ class RawRecording : public testing::StationFolder {
   // One block as the acquisition loop takes it: the samples recorded, the block
   // end, and with `echo` an echo counted and indexed.
   void TakeBlock(std::int16_t value, bool echo) {
-    for (int i = 0; i < state.sampling.BlockLength; ++i) {
+    for (int i = 0; i < state.samples.BlockLength; ++i) {
       state.raw.BlockStartPosition = state.raw.RawPosition;
       RecordSample(state.raw, state.settings.RawRecording, value);
     }
-    RawBlockEnd(state.raw, state.sampling.BlockLength);
+    RawBlockEnd(state.raw, state.samples.BlockLength);
     if (echo) {
       ++state.hour.EchoCount;
       WriteEchoIndexLine(state.raw, state.settings.RawRecording, state.hour.EchoCount);
@@ -145,7 +145,7 @@ TEST_F(RawRecording, PositionsOfMoreThanEightDigitsWidenTheirField) {
   RawHourStart(state.raw, state.day, state.settings.RawRecording, 10);
   state.raw.RawPosition = 99999999;
   state.raw.BlockStartPosition = state.raw.RawPosition;
-  RawBlockEnd(state.raw, state.sampling.BlockLength);
+  RawBlockEnd(state.raw, state.samples.BlockLength);
   state.hour.EchoCount = 12;
   WriteEchoIndexLine(state.raw, state.settings.RawRecording, state.hour.EchoCount);
   EXPECT_EQ(Read("05010310.NDX"), "12;99999999;100000254\r\n");

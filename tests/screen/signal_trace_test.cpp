@@ -23,20 +23,20 @@ using testing::VirtualMicroseconds;
 TEST_F(SamplingTest, ThePlottingStepJoinsThePreviousPointToTheNewOne) {
   ClearDevice();
   SetColor(LightGreen);
-  state.sampling.PreviousIndex = 4;
-  state.sampling.PreviousValue = 20;
-  state.sampling.SampleIndex = 5;
-  PlotSample(state.sampling, 60);
+  state.samples.PreviousIndex = 4;
+  state.samples.PreviousValue = 20;
+  state.samples.SampleIndex = 5;
+  PlotSample(state.samples, 60);
   EXPECT_EQ(GetPixel(34, 120), LightGreen);
   EXPECT_EQ(GetPixel(35, 160), LightGreen);
   EXPECT_EQ(CountScreenPixels(LightGreen), 41) << "one pixel per row of a steep one-pixel line";
-  EXPECT_EQ(state.sampling.PreviousIndex, 5);
-  EXPECT_EQ(state.sampling.PreviousValue, 60);
+  EXPECT_EQ(state.samples.PreviousIndex, 5);
+  EXPECT_EQ(state.samples.PreviousValue, 60);
 }
 
 TEST_F(SamplingTest, TheReferenceLineIsCyanAtY227AcrossTheTracePanel) {
   ClearDevice();
-  DrawReferenceLine(state.sampling);
+  DrawReferenceLine(state.samples);
   EXPECT_TRUE(PixelsEqual(30, 227, 285, 227, Cyan));
   EXPECT_EQ(CountScreenPixels(Cyan), 256);
 }
@@ -54,7 +54,7 @@ TEST_F(SamplingTest, TheLegendPointsAtTheLineInBlackInEitherLanguage) {
 
     SetColor(Cyan);
     Bar(0, 0, 639, 479);
-    DrawReferenceLegend(state.settings, state.sampling);
+    DrawReferenceLegend(state.settings, state.samples);
     std::vector<std::uint8_t> drawn(expected.size());
     GetImage(0, 0, 639, 479, drawn);
     EXPECT_EQ(drawn, expected) << language;
