@@ -68,7 +68,8 @@ bool AdjustSamplingCount(CalibrationSearchState& calibration, double& sampling_c
 }
 
 bool CalibrationSearchDone(const CalibrationSearchState& calibration) {
-  return calibration.FineAdjust && calibration.CalibrationLevel > FineEntryLimit && calibration.CalibrationLevel < StopBandTop;
+  return calibration.FineAdjust && calibration.CalibrationLevel > FineEntryLimit &&
+         calibration.CalibrationLevel < StopBandTop;
 }
 
 CalibrationFailure CalibrationFailureOf(const CalibrationSearchState& calibration, double sampling_count) {

@@ -13,7 +13,8 @@ namespace quarne {
 namespace {
 
 std::span<const std::int16_t> Block(const StationState& state) {
-  return std::span<const std::int16_t>(state.samples.SampleBlock.data(), static_cast<std::size_t>(state.samples.BlockLength));
+  return std::span<const std::int16_t>(state.samples.SampleBlock.data(),
+                                       static_cast<std::size_t>(state.samples.BlockLength));
 }
 
 void KeepFigures(StationState& state, const BlockResult& result) {

@@ -42,7 +42,8 @@ bool WaitUnlessEnded(std::uint64_t until_us) {
 
 void AnnounceRetry(const StationState& state, int minutes) {
   LogCalibrationFailed(state, minutes);
-  NotifyReady("calibration failed on " + state.settings.PortName.str() + "; next try in " + std::to_string(minutes) + " min");
+  NotifyReady("calibration failed on " + state.settings.PortName.str() + "; next try in " + std::to_string(minutes) +
+              " min");
 }
 
 // Port, threshold and language stay; the next run start calibrates.

@@ -145,7 +145,8 @@ void StartEchoLogHour(const StationState& state) {
   EchoLogState& log = Log();
   log.running.clear();
   if (!log.on || log.today.day_stamp == state.day.DayStamp.view()) return;
-  Keep(log, state.day.DayStamp.view(), ResumeEchoLog(state.day.DayStamp.view(), ReadDayCounts(state.day.DayFile.view())));
+  Keep(log, state.day.DayStamp.view(),
+       ResumeEchoLog(state.day.DayStamp.view(), ReadDayCounts(state.day.DayFile.view())));
 }
 
 void LogEcho(const StationState& state) {

@@ -88,7 +88,8 @@ void FillToday(const Publication& p, const StationState& state, StationSnapshot&
     const HourCount& line = p.day.hours[hour];
     s.today[hour] = p.day_noted ? line.known() : std::nullopt;
   }
-  if (IsHourOfTheDay(state.hour.CurrentHour)) s.today[static_cast<std::size_t>(state.hour.CurrentHour)] = state.hour.EchoCount;
+  if (IsHourOfTheDay(state.hour.CurrentHour))
+    s.today[static_cast<std::size_t>(state.hour.CurrentHour)] = state.hour.EchoCount;
 }
 
 struct BlockEndTime {

@@ -70,8 +70,8 @@ std::string FailureText(const StationState& state) {
       return "hardly a pulse (level " + level + " at sampling count " + WholeCount(state.settings.SamplingCount) +
              "): no interface on the port, a cable out, or a silent input";
     case CalibrationFailure::TooWeak:
-      return "the signal is too weak (level " + level + " at sampling count " + WholeCount(state.settings.SamplingCount) +
-             ", the limit)";
+      return "the signal is too weak (level " + level + " at sampling count " +
+             WholeCount(state.settings.SamplingCount) + ", the limit)";
     case CalibrationFailure::TooStrong:
       return "the signal is too strong (level " + level + " even at the fewest readings)";
     case CalibrationFailure::DamagedCount:
@@ -140,11 +140,12 @@ std::string PortWithSource(std::string_view port_name) {
 void LogRunStart(const StationState& state, bool calibrates) {
   if (Log().start_told) return;
   Log().start_told = true;
-  const std::string count = calibrates ? std::string("sampling count to be found by calibration")
-                                       : "sampling count " + WholeCount(state.settings.SamplingCount) + " from " + ConfigFileName;
+  const std::string count =
+      calibrates ? std::string("sampling count to be found by calibration")
+                 : "sampling count " + WholeCount(state.settings.SamplingCount) + " from " + ConfigFileName;
   const std::string clock = CurrentClockZone() == ClockZone::Universal ? "UT" : "local time";
-  Write(std::string(SoftwareName) + " starts: " + PortWithSource(state.settings.PortName) + ", " + count + ", threshold " +
-        std::to_string(state.settings.Threshold) + ", counting in " + clock);
+  Write(std::string(SoftwareName) + " starts: " + PortWithSource(state.settings.PortName) + ", " + count +
+        ", threshold " + std::to_string(state.settings.Threshold) + ", counting in " + clock);
 }
 
 void LogCalibrationDone(const StationState& state, bool recalibration) {
@@ -192,7 +193,8 @@ void LogEnd(const StationState& state, bool asked_from_outside) {
     Write("stopping");
     return;
   }
-  Write("stopping on request: " + HourText(state) + " so far, " + Counted(state.hour.EchoCount, "echo", "echoes") + ", written");
+  Write("stopping on request: " + HourText(state) + " so far, " + Counted(state.hour.EchoCount, "echo", "echoes") +
+        ", written");
 }
 
 }  // namespace quarne

@@ -48,7 +48,9 @@ void LogBeforeRunTimeError(int code, std::string_view file) {
   NotifyStatus("stopped: Runtime error " + std::to_string(code) + ": " + std::string(RunTimeErrorText(code)));
 }
 
-std::string CountingStatus(const StationState& state) { return "counting on " + PortWithSource(state.settings.PortName); }
+std::string CountingStatus(const StationState& state) {
+  return "counting on " + PortWithSource(state.settings.PortName);
+}
 
 // The service log and the watchdog: the block's news, the hour that ended.
 class ServiceLogOutput final : public EchoOutput {

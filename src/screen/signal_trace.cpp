@@ -8,8 +8,8 @@
 namespace quarne {
 
 void PlotSample(SampleBlockState& samples, std::int16_t s) {
-  Line(TraceOrigin.x + samples.PreviousIndex, TraceOrigin.y + samples.PreviousValue, TraceOrigin.x + samples.SampleIndex,
-       TraceOrigin.y + s);
+  Line(TraceOrigin.x + samples.PreviousIndex, TraceOrigin.y + samples.PreviousValue,
+       TraceOrigin.x + samples.SampleIndex, TraceOrigin.y + s);
   samples.PreviousIndex = samples.SampleIndex;
   samples.PreviousValue = s;
 }
@@ -30,7 +30,8 @@ void DrawReferenceLegend(const RunSettings& settings, const SampleBlockState& sa
 
 void DrawAcquisitionMessage(const RunSettings& settings) {
   SetColor(White);
-  OutTextXY(AcquisitionMessageAt.x, AcquisitionMessageAt.y, InLanguage(settings, main_screen_texts::AcquisitionInProgress));
+  OutTextXY(AcquisitionMessageAt.x, AcquisitionMessageAt.y,
+            InLanguage(settings, main_screen_texts::AcquisitionInProgress));
 }
 
 }  // namespace quarne

@@ -47,11 +47,13 @@ TEST(CalibrationFailureCause, AStoredCountNoSearchGivesIsADamagedOne) {
   for (const double count : {HighestCalibratedCount + 1.0, 1e20}) {
     StationState state;
     state.settings.SamplingCount = count;
-    EXPECT_EQ(CalibrationFailureOf(state.calibration, state.settings.SamplingCount), CalibrationFailure::DamagedCount) << count;
+    EXPECT_EQ(CalibrationFailureOf(state.calibration, state.settings.SamplingCount), CalibrationFailure::DamagedCount)
+        << count;
   }
   StationState state;
   ASSERT_TRUE(SearchFails(state, 0));
-  EXPECT_LE(state.settings.SamplingCount, HighestCalibratedCount) << "a failed search is never taken for a damaged count";
+  EXPECT_LE(state.settings.SamplingCount, HighestCalibratedCount)
+      << "a failed search is never taken for a damaged count";
 }
 
 }  // namespace

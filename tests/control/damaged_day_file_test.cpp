@@ -127,7 +127,8 @@ TEST_F(DamagedDayFile, EveryOutputReadsItAlikeAndNoneRewritesIt) {
 
     EXPECT_EQ(day.hours[static_cast<std::size_t>(d.hour)].known(), d.count);
     EXPECT_EQ(day.highest, d.highest);
-    EXPECT_DOUBLE_EQ(state.chart.ChartScale, std::max(1.0, d.highest / 50.0)) << "the chart's scale is the day's highest";
+    EXPECT_DOUBLE_EQ(state.chart.ChartScale, std::max(1.0, d.highest / 50.0))
+        << "the chart's scale is the day's highest";
     EXPECT_EQ(state.hour.EchoCount, day.hours[RunningHour].known().value_or(0)) << "the resumed count";
     EXPECT_EQ(report.size(), 4 + CellWidth * HoursPerDay) << report;
     EXPECT_EQ(upload.size(), 4 + CellWidth * HoursPerDay) << upload;

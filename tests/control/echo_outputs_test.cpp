@@ -33,8 +33,8 @@ class ListeningOutput final : public EchoOutput {
     heard_.calls.push_back("end hour=" + std::to_string(state.hour.CurrentHour));
   }
   void OnHourWritten(StationState& state, HourWritten written) override {
-    heard_.calls.push_back("hour " + std::to_string(state.hour.CurrentHour) + " count=" + std::to_string(state.hour.EchoCount) +
-                           (written.hour_ended ? " ended" : ""));
+    heard_.calls.push_back("hour " + std::to_string(state.hour.CurrentHour) +
+                           " count=" + std::to_string(state.hour.EchoCount) + (written.hour_ended ? " ended" : ""));
   }
 
  private:

@@ -288,7 +288,8 @@ TEST_F(DayFileDeathTest, MissingFilesStopWithError2) {
   EXPECT_EXIT(StartHour(state), ::testing::ExitedWithCode(2), "Runtime error 2: File not found: 05012003.sta")
       << "a day file that vanished while sauve names the day";
   state.day.DayFile = "05012003.sta";
-  EXPECT_EXIT(WriteCountToDayFile(state.day, state.hour), ::testing::ExitedWithCode(2), "Runtime error 2: File not found: 05012003.sta");
+  EXPECT_EXIT(WriteCountToDayFile(state.day, state.hour), ::testing::ExitedWithCode(2),
+              "Runtime error 2: File not found: 05012003.sta");
   EXPECT_EXIT(ResetDayFile(state), ::testing::ExitedWithCode(2), "Runtime error 2: File not found: 05012003.sta");
 }
 

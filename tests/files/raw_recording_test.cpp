@@ -295,8 +295,8 @@ TEST_F(RawRecordingDeathTest, MissingIndexFileAtAppendIsError2) {
   RawHourStart(state.raw, state.day, state.settings.RawRecording, 10);
   std::filesystem::remove(folder / "05010310.NDX");
   state.hour.EchoCount = 1;
-  EXPECT_EXIT(WriteEchoIndexLine(state.raw, state.settings.RawRecording, state.hour.EchoCount), ::testing::ExitedWithCode(2),
-              "Runtime error 2: File not found: 05010310.NDX");
+  EXPECT_EXIT(WriteEchoIndexLine(state.raw, state.settings.RawRecording, state.hour.EchoCount),
+              ::testing::ExitedWithCode(2), "Runtime error 2: File not found: 05010310.NDX");
 }
 
 }  // namespace

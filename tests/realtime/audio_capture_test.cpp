@@ -318,8 +318,8 @@ TEST(SdrCapture, TheStationCalibratesAndCountsTheRadiosBurstsInRealTime) {
   starvation->Account();
   if (starvation->Starved()) GTEST_SKIP() << "the machine starved the run: " << starvation->Summary();
   if (UnderThreadSanitizer) GTEST_SKIP() << "the capture ran under the thread sanitizer";
-  std::printf("[ realtime ] radio: count %.0f at %.1f s, %d blocks, %d with an echo; %s\n", state.settings.SamplingCount,
-              calibrated_at_s, blocks, echoes, starvation->Summary().c_str());
+  std::printf("[ realtime ] radio: count %.0f at %.1f s, %d blocks, %d with an echo; %s\n",
+              state.settings.SamplingCount, calibrated_at_s, blocks, echoes, starvation->Summary().c_str());
   ASSERT_EQ(calibration, CalibrationOutcome::Done);
   EXPECT_GT(state.settings.SamplingCount, 2000);
   EXPECT_LT(state.settings.SamplingCount, 5000);

@@ -44,7 +44,9 @@ TEST_F(SamplingTest, TheReferenceLineIsCyanAtY227AcrossTheTracePanel) {
 TEST_F(SamplingTest, TheLegendPointsAtTheLineInBlackInEitherLanguage) {
   for (const char* language : {"FR", "GB"}) {
     state.settings.Language = language;
-    const std::string cp437 = state.settings.Language == "FR" ? "\x11 Niveau de R\x82" "f\x82rence" : "\x11 Reference Level";
+    const std::string cp437 = state.settings.Language == "FR" ? "\x11 Niveau de R\x82"
+                                                                "f\x82rence"
+                                                              : "\x11 Reference Level";
     SetColor(Cyan);
     Bar(0, 0, 639, 479);
     SetColor(Black);
