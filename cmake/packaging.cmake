@@ -1,16 +1,27 @@
 # SPDX-License-Identifier: GPL-3.0-or-later
-# What `cmake --install` puts in place, and the Debian package CPack builds from it
-# (`cpack -G DEB` in the build tree).
+# What `cmake --install` puts in place, and the Debian packages CPack builds from it
+# (`cpack -G DEB` in the build tree): quarne, the station, and quarne-sdr, the SDR
+# plug-in with the radio libraries only it needs, each from its install component.
 
 include(GNUInstallDirs)
 # 0755 whatever the umask of whoever builds the package.
 set(CMAKE_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS
     OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
+# Everything is the station's but what says otherwise.
+set(CMAKE_INSTALL_DEFAULT_COMPONENT_NAME station)
 set(QUARNE_SYSTEMD_UNIT_DIR lib/systemd/system CACHE STRING "Folder of the systemd unit, under the prefix")
 set(QUARNE_PACKAGE_MAINTAINER "QUARNE developers <dev@quarne.invalid>" CACHE STRING
     "The Debian package's maintainer, name <address>")
 
-# The install's folders, for the program to find its README where it runs.
+# The SDR plug-in's folder: the private one of the machine's multiarch library folder,
+# as Debian has it (and where no ldconfig looks).
+if(CMAKE_LIBRARY_ARCHITECTURE)
+  set(plugin_dir lib/${CMAKE_LIBRARY_ARCHITECTURE}/quarne)
+else()
+  set(plugin_dir ${CMAKE_INSTALL_LIBDIR}/quarne)
+endif()
+set(QUARNE_PLUGIN_DIR ${plugin_dir} CACHE STRING "Folder of the SDR plug-in, under the prefix")
+# The install's folders, for the program to find its README and its plug-in where it runs.
 configure_file(${CMAKE_CURRENT_LIST_DIR}/install_paths.h.in ${CMAKE_BINARY_DIR}/generated/install_paths.h @ONLY)
 
 find_program(QUARNE_GZIP gzip REQUIRED)
@@ -76,6 +87,10 @@ install(FILES ${unit} DESTINATION ${QUARNE_SYSTEMD_UNIT_DIR})
 install(FILES README.md packaging/copyright ${changelog} DESTINATION ${CMAKE_INSTALL_DOCDIR})
 # The picture the README shows, where its link finds it.
 install(FILES docs/main-screen.png docs/colorgramme-simulated-month.png docs/status-page.png DESTINATION ${CMAKE_INSTALL_DOCDIR}/docs)
+# The SDR plug-in where the program looks for it (machine/readme_location), with its
+# package's own copyright and changelog.
+install(TARGETS quarne_sdr_plugin LIBRARY DESTINATION ${QUARNE_PLUGIN_DIR} COMPONENT sdr)
+install(FILES packaging/copyright ${changelog} DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/doc/quarne-sdr COMPONENT sdr)
 
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME quarne)
@@ -87,13 +102,21 @@ set(CPACK_DEBIAN_PACKAGE_MAINTAINER "${QUARNE_PACKAGE_MAINTAINER}")
 set(CPACK_DEBIAN_PACKAGE_SECTION science)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+# One package for each component: quarne_VERSION_ARCH.deb and quarne-sdr_VERSION_ARCH.deb.
+set(CPACK_DEB_COMPONENT_INSTALL ON)
+set(CPACK_COMPONENTS_ALL station sdr)
+set(CPACK_DEBIAN_STATION_PACKAGE_NAME quarne)
+set(CPACK_DEBIAN_SDR_PACKAGE_NAME quarne-sdr)
+# The plug-in's table is checked against the program's: only the same version's will do.
+set(CPACK_DEBIAN_SDR_PACKAGE_DEPENDS "quarne (= ${PROJECT_VERSION})")
 # CPack would name the build machine's architecture; a cross build names its target's.
 if(CMAKE_CROSSCOMPILING AND CMAKE_SYSTEM_PROCESSOR STREQUAL "aarch64")
   set(CPACK_DEBIAN_PACKAGE_ARCHITECTURE arm64)
 endif()
 # A radio is opened through its SoapySDR module, and scripts/record-iq.py needs the
 # Python bindings: an observer installs the ones the hardware needs.
-set(CPACK_DEBIAN_PACKAGE_SUGGESTS "soapysdr-module-all, python3-soapysdr")
+set(CPACK_DEBIAN_STATION_PACKAGE_SUGGESTS "quarne-sdr")
+set(CPACK_DEBIAN_SDR_PACKAGE_SUGGESTS "soapysdr-module-all, python3-soapysdr")
 # The long part's lines within 80 columns, as lintian wants; CPack writes the empty one as " .".
 set(CPACK_DEBIAN_PACKAGE_DESCRIPTION "radio meteor observing station
 QUARNE listens to a receiver tuned to a distant transmitter and counts the
@@ -104,5 +127,12 @@ records raw samples on request, and rebuilds the monthly report in the RMOB
 bulletin layout at every change of hour. With a station record it also writes
 the RMOB network's upload file and colorgramme, and uploads them by FTP.
 
-It runs in a window, from the desktop menu, or unattended as a systemd service.")
+It runs in a window, from the desktop menu, or unattended as a systemd service.
+Input from a software-defined radio or an IQ recording needs quarne-sdr.")
+set(CPACK_DEBIAN_STATION_DESCRIPTION "${CPACK_DEBIAN_PACKAGE_DESCRIPTION}")
+set(CPACK_DEBIAN_SDR_DESCRIPTION "radio meteor observing station: SDR input
+The plug-in that lets QUARNE read a software-defined radio through SoapySDR
+(--com N=sdr:...) or replay an IQ recording (--com N=iq:FILE), with the
+receiver made in software. The station loads it when such a source is asked
+for; without it, the serial box, the sound card and WAV replays work alone.")
 include(CPack)

@@ -38,7 +38,19 @@ double IqAudioRateHz(const AudioBand& band);
 // low edge at 100 Hz or more, where the mirror can be kept out); `reason` says why not.
 bool IqReceiverSettingsFit(const IqReceiverSettings& settings, std::string& reason);
 
-class IqReceiver {
+// What turns IQ into audio ahead of the pulse chain (boxes/pulse_chain_graph), seen
+// through virtual calls: the receiver's code is the SDR plug-in's, and the program
+// that holds a chain must not need it.
+class IqToAudio {
+ public:
+  virtual ~IqToAudio() = default;
+  virtual double audio_rate_hz() const = 0;
+  virtual void Reset() = 0;
+  virtual std::size_t MaxAudioFrames(std::size_t iq_count) const = 0;
+  virtual std::size_t Process(const IqSample* iq, std::size_t count, float* audio) = 0;
+};
+
+class IqReceiver final : public IqToAudio {
  public:
   // A receiver for `settings`; null, with `reason`, when they do not fit or the DSP
   // library refuses one of the stages.
@@ -46,19 +58,19 @@ class IqReceiver {
   // `settings` fit (IqReceiverSettingsFit); throws std::invalid_argument, naming the
   // stage, when the DSP library refuses one all the same.
   explicit IqReceiver(const IqReceiverSettings& settings);
-  ~IqReceiver();
+  ~IqReceiver() override;
   IqReceiver(const IqReceiver&) = delete;
   IqReceiver& operator=(const IqReceiver&) = delete;
 
-  double audio_rate_hz() const;
+  double audio_rate_hz() const override;
   // As just built, without designing the filters again (which takes tens of ms).
-  void Reset();
+  void Reset() override;
   // The most audio frames one Process call gives for `iq_count` samples.
-  std::size_t MaxAudioFrames(std::size_t iq_count) const;
+  std::size_t MaxAudioFrames(std::size_t iq_count) const override;
 
   // Turns `count` samples into audio frames written to `audio` (room for
   // MaxAudioFrames(count)); returns how many. Never allocates.
-  std::size_t Process(const IqSample* iq, std::size_t count, float* audio);
+  std::size_t Process(const IqSample* iq, std::size_t count, float* audio) override;
 
  private:
   struct Stages;

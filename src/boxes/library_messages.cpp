@@ -1,6 +1,5 @@
 #include "boxes/library_messages.h"
 
-#include <SoapySDR/Logger.h>
 #include <dlfcn.h>
 
 #include <cstdarg>
@@ -10,32 +9,6 @@
 namespace quarne {
 
 namespace {
-
-
-const char* LevelName(SoapySDRLogLevel level) {
-  switch (level) {
-    case SOAPY_SDR_FATAL: return "FATAL";
-    case SOAPY_SDR_CRITICAL: return "CRITICAL";
-    case SOAPY_SDR_ERROR: return "ERROR";
-    case SOAPY_SDR_WARNING: return "WARNING";
-    case SOAPY_SDR_NOTICE: return "NOTICE";
-    case SOAPY_SDR_INFO: return "INFO";
-    case SOAPY_SDR_DEBUG: return "DEBUG";
-    case SOAPY_SDR_TRACE: return "TRACE";
-    case SOAPY_SDR_SSI: return "SSI";
-  }
-  return "LOG";
-}
-
-void SoapyMessage(const SoapySDRLogLevel level, const char* message) {
-  if (!LibraryMessagesLetThrough()) return;
-  // The stream's one-letter status marks (overflow, underflow) come without a line end.
-  if (level == SOAPY_SDR_SSI) {
-    std::fputs(message, stderr);
-    return;
-  }
-  std::fprintf(stderr, "[%s] %s\n", LevelName(level), message);
-}
 
 // snd_lib_error_handler_t, as ALSA declares it.
 using AlsaErrorHandler = void (*)(const char* file, int line, const char* function, int err, const char* fmt, ...);
@@ -62,7 +35,6 @@ void SetAlsaErrorHandler() {
 
 void SetLibraryMessagesShown(bool shown) {
   LetLibraryMessagesThrough(shown);
-  SoapySDR_registerLogHandler(SoapyMessage);
   SetAlsaErrorHandler();
 }
 

@@ -8,8 +8,9 @@
 
 namespace quarne {
 
-// Installs SoapySDR's log handler and, when ALSA is in the process, ALSA's error
-// handler: their messages go to standard error when `shown`, nowhere otherwise.
+// Installs ALSA's error handler when ALSA is in the process, and the SDR plug-in
+// installs SoapySDR's log handler when it is loaded: their messages go to standard
+// error when `shown`, nowhere otherwise.
 void SetLibraryMessagesShown(bool shown);
 bool LibraryMessagesShown();
 

@@ -7,7 +7,7 @@ PulseChainGraph::PulseChainGraph(double audio_rate_hz, const PulseChainSettings&
   chain_.emplace(audio_rate_hz_, settings_);
 }
 
-PulseChainGraph::PulseChainGraph(std::unique_ptr<IqReceiver> receiver, std::size_t most_iq,
+PulseChainGraph::PulseChainGraph(std::unique_ptr<IqToAudio> receiver, std::size_t most_iq,
                                  const PulseChainSettings& chain)
     : settings_(chain),
       receiver_(std::move(receiver)),

@@ -26,7 +26,7 @@ class PulseChainGraph {
   // From audio frames at `audio_rate_hz`.
   PulseChainGraph(double audio_rate_hz, const PulseChainSettings& chain);
   // From IQ samples through `receiver`, at most `most_iq` of them to a Process.
-  PulseChainGraph(std::unique_ptr<IqReceiver> receiver, std::size_t most_iq, const PulseChainSettings& chain);
+  PulseChainGraph(std::unique_ptr<IqToAudio> receiver, std::size_t most_iq, const PulseChainSettings& chain);
 
   double audio_rate_hz() const { return audio_rate_hz_; }
   // Every edge up to this audio time has been pushed.
@@ -48,8 +48,8 @@ class PulseChainGraph {
 
  private:
   PulseChainSettings settings_;
-  std::unique_ptr<IqReceiver> receiver_;  // none from audio
-  std::vector<float> audio_;              // the receiver's output, sized once
+  std::unique_ptr<IqToAudio> receiver_;  // none from audio
+  std::vector<float> audio_;             // the receiver's output, sized once
   double audio_rate_hz_;
   std::optional<AudioPulseChain> chain_;
 };

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "boxes/iq_receiver.h"
+#include "boxes/sdr_plugin.h"
 #include "boxes/source_keys.h"
 
 namespace quarne {
@@ -149,9 +150,11 @@ std::unique_ptr<SerialPortBackend> MakeRadioBoxBackend(std::string_view settings
   const std::optional<RadioBoxSettings> settings =
       ParseRadioBoxSettings(settings_after_kind, from_recording, error);
   if (!settings) return nullptr;
+  const QuarneSdrPlugin* plugin = SdrPlugin(error);
+  if (plugin == nullptr) return nullptr;
   std::string reason;
-  std::unique_ptr<PulseEdgeFeed> feed =
-      from_recording ? OpenIqReplay(settings->iq, reason) : OpenSdrCapture(settings->sdr, reason);
+  std::unique_ptr<PulseEdgeFeed> feed = from_recording ? OpenPluginIqReplay(*plugin, settings->iq, reason)
+                                                       : OpenPluginSdrCapture(*plugin, settings->sdr, reason);
   if (!feed) {
     const std::string what = from_recording ? "the IQ recording " + settings->iq.path
                                             : "the SDR device" + (settings->sdr.device_args.empty()

@@ -44,8 +44,9 @@ AudioBand BeatBand(double beat_hz);
 std::optional<RadioBoxSettings> ParseRadioBoxSettings(std::string_view settings_after_kind, bool from_recording,
                                                       std::string& error);
 
-// The box of `sdr:...` (from_recording false) or `iq:FILE[,...]` (true). Empty, with
-// `error` set, only when the text does not parse. A device that cannot be opened or
+// The box of `sdr:...` (from_recording false) or `iq:FILE[,...]` (true), its feed
+// made by the SDR plug-in. Empty, with `error` set, only when the text does not
+// parse or the plug-in is not installed or not one this program takes. A device that cannot be opened or
 // a recording that cannot be used gives one line on standard error naming it and
 // why, and a port that answers as one with no box.
 std::unique_ptr<SerialPortBackend> MakeRadioBoxBackend(std::string_view settings_after_kind, bool from_recording,

@@ -37,7 +37,8 @@ std::string SerialSourceForms();
 
 // Empty when the source is empty, its form is unknown or its keys do not parse, with `error` set.
 // A file named by msr: or wav: that cannot be read is an error too (an IQ recording
-// that cannot be used is, like a device, a warning and a port with no box). A well-formed
+// that cannot be used is, like a device, a warning and a port with no box), and so is
+// sdr: or iq: without the SDR plug-in (boxes/sdr_plugin). A well-formed
 // source whose device cannot be opened gives a working fallback backend after one
 // warning line on standard error.
 std::unique_ptr<SerialPortBackend> MakeSerialBackend(int com_number, std::string_view source,

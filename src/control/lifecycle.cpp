@@ -10,7 +10,6 @@
 #include "control/echo_logging.h"
 #include "control/hour_change.h"
 #include "control/network_report_output.h"
-#include "control/exit_screen.h"
 #include "control/start_answers.h"
 #include "control/station_events.h"
 #include "control/unattended.h"
@@ -26,10 +25,13 @@
 #include "machine/runtime_error.h"
 #include "station/bilingual_text.h"
 #include "station/key_codes.h"
+#include "screen/exit_screen.h"
 #include "screen/language_screen.h"
 #include "screen/main_screen.h"
+#include "screen/main_screen_start.h"
 #include "screen/pointer_input.h"
 #include "screen/port_screen.h"
+#include "control/station_state.h"
 
 namespace quarne {
 
@@ -140,11 +142,7 @@ void StartStation(StationState& state) {
   RemoveStaleTemporaries();
   HidePointer();
   state.settings.Language = "}";
-  int driver = 0, mode = 0;
-  InitGraph(driver, mode, " ");
-  ClearDevice();
-  FillScreenBlue();
-  BuildMainScreen();
+  OpenMainScreen();
 }
 
 LifecycleStep StartRun(StationState& state) {
@@ -180,13 +178,9 @@ LifecycleStep RestartFromScratch(StationState& state) {
   state.input.PointerState.buttons = 0;
   state.settings.PortName = "*";
   Delay(150);
-  DrawResetButton(Images().RaisedButtonFace, 498);
-  ShowPointer();
+  ClearMainScreenForFreshStart();
   state.settings.PortBase = 0;
   state.settings.Language = "}";
-  SetColor(LightGrey);
-  VerticalLines(31, 608, 65, 85);
-  VerticalLines(35, 608, 372, 384);
   return LifecycleStep::StartRun;
 }
 
@@ -202,7 +196,7 @@ void ShutDown(StationState& state) {
   NoteShutDown(state);
   if (state.settings.RawRecording || state.raw.RawFileHandle != nullptr) CloseRawFile(state.raw);
   CloseGraph();
-  ShowExitScreen(state, ReadmePath().string());
+  ShowExitScreen(state.settings, ReadmePath().string());
   DropInterfaceLines(state.settings);
   // An end asked from outside (window closed, signal) never loses the hour's count.
   WriteEchoLogAtExit(state, OrderlyEndRequested());

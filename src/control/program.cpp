@@ -21,7 +21,7 @@
 #include "files/station_record_file.h"
 #include "control/station_state.h"
 #include "boxes/audio_capture.h"
-#include "boxes/sdr_capture.h"
+#include "boxes/sdr_plugin.h"
 #include "machine/backend.h"
 #include "machine/clock.h"
 #include "machine/input_file.h"
@@ -152,7 +152,7 @@ int RunProgram(int argc, char** argv) {
   }
   SetLibraryMessagesShown(options->verbose);
   if (options->list_audio) return ListAudioCaptureDevices();
-  if (options->list_sdr) return ListSdrDevices();
+  if (options->list_sdr) return ListSdrDevicesWithPlugin();
 
   auto script = ReadScript(options->script_path);
   if (!script) return UsageExitStatus;

@@ -209,7 +209,8 @@ constexpr std::array OptionTable{
               .store = [](CommandLine& line, const std::string&) { return SetFlag(line.options.list_audio); }},
     OptionRow{.name = "--list-sdr",
               .help = "list the software-defined radios SoapySDR sees, with the\n"
-                      "arguments that name each for device=, and exit",
+                      "arguments that name each for device=, and exit (with\n"
+                      "the quarne-sdr package, as sdr: and iq:)",
               .store = [](CommandLine& line, const std::string&) { return SetFlag(line.options.list_sdr); }},
     OptionRow{.name = "--verbose",
               .help = "show the radio, sound and display libraries' own messages\n"

@@ -8,8 +8,8 @@
 
 #include "files/colorgramme_scale.h"
 #include "files/colorgramme_texts.h"
-#include "files/rgb_image_drawing.h"
 #include "machine/cp437.h"
+#include "machine/rasteriser.h"
 
 namespace quarne {
 
@@ -51,18 +51,23 @@ std::string Cp437(const std::string& utf8, std::size_t most = std::string::npos)
   return text.substr(0, std::min(most, text.size()));
 }
 
-void DrawRightAligned(RgbImage& image, int right, int y, const std::string& utf8, RgbColour colour) {
+void DrawRightAligned(RgbBitmap& canvas, int right, int y, const std::string& utf8, RgbColour colour) {
   const std::string text = Cp437(utf8);
-  DrawText(image, right - TextWidth(text), y, text, colour);
+  DrawText(canvas, right - TextWidth(text), y, text, colour);
 }
 
-void DrawCentred(RgbImage& image, int centre, int y, const std::string& utf8, RgbColour colour) {
+void DrawCentred(RgbBitmap& canvas, int centre, int y, const std::string& utf8, RgbColour colour) {
   const std::string text = Cp437(utf8);
-  DrawText(image, centre - TextWidth(text) / 2, y, text, colour);
+  DrawText(canvas, centre - TextWidth(text) / 2, y, text, colour);
 }
 
-void Fill(RgbImage& image, const PixelBox& box, RgbColour colour) {
-  FillRectangle(image, box.x, box.y, box.width, box.height, colour);
+// The rectangle of `width` x `height` pixels from (x, y); nothing when either is zero.
+void FillRectangle(RgbBitmap& canvas, int x, int y, int width, int height, RgbColour colour) {
+  FillArea(canvas, {x, y, x + width - 1, y + height - 1}, colour);
+}
+
+void Fill(RgbBitmap& canvas, const PixelBox& box, RgbColour colour) {
+  FillRectangle(canvas, box.x, box.y, box.width, box.height, colour);
 }
 
 std::optional<int> CountOf(const MonthCounts& month, int day, int hour) {
@@ -70,14 +75,14 @@ std::optional<int> CountOf(const MonthCounts& month, int day, int hour) {
   return month.hours[day - 1][hour];
 }
 
-void DrawTitleAndDetails(RgbImage& image, const MonthCounts& month, const StationRecord& station) {
-  DrawText(image, Margin, TitleY, Cp437(MonthTitle(month.month, month.year)), Ink, TitleScale);
+void DrawTitleAndDetails(RgbBitmap& canvas, const MonthCounts& month, const StationRecord& station) {
+  DrawText(canvas, Margin, TitleY, Cp437(MonthTitle(month.month, month.year)), Ink, TitleScale);
   const std::vector<StationDetail> details = ColorgrammeStationDetails(station);
   const std::size_t value_room = (LeftColumnEnd - DetailValueX) / Glyph;
   for (std::size_t line = 0; line < details.size() && line < MostDetails; ++line) {
     const int y = DetailsY + static_cast<int>(line) * DetailStep;
-    DrawText(image, Margin, y, Cp437(details[line].label), LabelInk);
-    DrawText(image, DetailValueX, y, Cp437(details[line].value, value_room), Ink);
+    DrawText(canvas, Margin, y, Cp437(details[line].label), LabelInk);
+    DrawText(canvas, DetailValueX, y, Cp437(details[line].value, value_room), Ink);
   }
 }
 
@@ -93,35 +98,35 @@ int BarHeight(int count, int top) {
   return std::max(1, static_cast<int>(std::lround(static_cast<double>(count) * Plot.height / top)));
 }
 
-void DrawHistogramAxes(RgbImage& image, int top) {
+void DrawHistogramAxes(RgbBitmap& canvas, int top) {
   const int bottom = Plot.y + Plot.height;
-  FillRectangle(image, Plot.x - 1, Plot.y, 1, Plot.height + 1, AxisInk);
-  FillRectangle(image, Plot.x - 1, bottom, Plot.width + 2, 1, AxisInk);
-  FillRectangle(image, Plot.x - 3, Plot.y, 2, 1, AxisInk);
-  FillRectangle(image, Plot.x - 3, bottom, 2, 1, AxisInk);
-  DrawRightAligned(image, Plot.x - 5, Plot.y - Glyph / 2, std::to_string(top), Ink);
-  DrawRightAligned(image, Plot.x - 5, bottom - Glyph / 2, "0", Ink);
+  FillRectangle(canvas, Plot.x - 1, Plot.y, 1, Plot.height + 1, AxisInk);
+  FillRectangle(canvas, Plot.x - 1, bottom, Plot.width + 2, 1, AxisInk);
+  FillRectangle(canvas, Plot.x - 3, Plot.y, 2, 1, AxisInk);
+  FillRectangle(canvas, Plot.x - 3, bottom, 2, 1, AxisInk);
+  DrawRightAligned(canvas, Plot.x - 5, Plot.y - Glyph / 2, std::to_string(top), Ink);
+  DrawRightAligned(canvas, Plot.x - 5, bottom - Glyph / 2, "0", Ink);
   for (const int hour : LabelledHours) {
     const int centre = Plot.x + hour * HourSlot + HourSlot / 2;
-    FillRectangle(image, centre - 1, bottom + 1, 2, 2, AxisInk);
-    DrawCentred(image, centre, bottom + 5, std::to_string(hour), Ink);
+    FillRectangle(canvas, centre - 1, bottom + 1, 2, 2, AxisInk);
+    DrawCentred(canvas, centre, bottom + 5, std::to_string(hour), Ink);
   }
 }
 
-void DrawDayHistogram(RgbImage& image, const MonthCounts& month, int day) {
+void DrawDayHistogram(RgbBitmap& canvas, const MonthCounts& month, int day) {
   const int top = DayTop(month, day);
-  DrawText(image, Plot.x, PlotCaptionY, Cp437(DayTitle(month.month, day) + ", counts per hour"), Ink);
+  DrawText(canvas, Plot.x, PlotCaptionY, Cp437(DayTitle(month.month, day) + ", counts per hour"), Ink);
   for (int hour = 0; hour < HoursPerDay; ++hour) {
     const int x = Plot.x + hour * HourSlot + (HourSlot - BarWidth) / 2;
     const std::optional<int> count = CountOf(month, day, hour);
     if (!count) {
-      FillRectangle(image, x, Plot.y, BarWidth, Plot.height, NoCountBackground);
+      FillRectangle(canvas, x, Plot.y, BarWidth, Plot.height, NoCountBackground);
       continue;
     }
     const int height = BarHeight(*count, top);
-    FillRectangle(image, x, Plot.y + Plot.height - height, BarWidth, height, BarFill);
+    FillRectangle(canvas, x, Plot.y + Plot.height - height, BarWidth, height, BarFill);
   }
-  DrawHistogramAxes(image, top);
+  DrawHistogramAxes(canvas, top);
 }
 
 std::string HourAxisTitle(const StationRecord& station) {
@@ -139,51 +144,51 @@ std::vector<int> LabelledDays(int last_day) {
   return days;
 }
 
-void DrawMapLabels(RgbImage& image, const MonthCounts& month, const StationRecord& station) {
+void DrawMapLabels(RgbBitmap& canvas, const MonthCounts& month, const StationRecord& station) {
   const int label_right = Map.x - MapLabelGap;
   const int title_y = Map.y - Glyph - 3;
-  DrawRightAligned(image, label_right, title_y, HourAxisTitle(station), LabelInk);
-  DrawCentred(image, Map.x + Map.width / 2, title_y, "Counts per hour of each day", Ink);
+  DrawRightAligned(canvas, label_right, title_y, HourAxisTitle(station), LabelInk);
+  DrawCentred(canvas, Map.x + Map.width / 2, title_y, "Counts per hour of each day", Ink);
   for (const int hour : LabelledHours) {
-    DrawRightAligned(image, label_right, Map.y + hour * CellStep, std::to_string(hour), Ink);
+    DrawRightAligned(canvas, label_right, Map.y + hour * CellStep, std::to_string(hour), Ink);
   }
   const int days_y = Map.y + Map.height + 4;
-  DrawRightAligned(image, label_right, days_y, "day", LabelInk);
+  DrawRightAligned(canvas, label_right, days_y, "day", LabelInk);
   for (const int day : LabelledDays(std::clamp(month.days_in_month, 1, DaysInMonthTable))) {
-    DrawCentred(image, Map.x + (day - 1) * CellStep + CellStep / 2, days_y, std::to_string(day), Ink);
+    DrawCentred(canvas, Map.x + (day - 1) * CellStep + CellStep / 2, days_y, std::to_string(day), Ink);
   }
 }
 
-void DrawMonthMap(RgbImage& image, const MonthCounts& month, double top) {
-  Fill(image, Map, NoCountColour);
+void DrawMonthMap(RgbBitmap& canvas, const MonthCounts& month, double top) {
+  Fill(canvas, Map, NoCountColour);
   for (int day = 1; day <= DaysInMonthTable; ++day) {
     for (int hour = 0; hour < HoursPerDay; ++hour) {
-      Fill(image, ColorgrammeCellBox(day, hour), ColorgrammeCellColour(CountOf(month, day, hour), top));
+      Fill(canvas, ColorgrammeCellBox(day, hour), ColorgrammeCellColour(CountOf(month, day, hour), top));
     }
   }
 }
 
 // A bar under the map's column of the day the histogram shows.
-void DrawCurrentDayMark(RgbImage& image, int day) {
-  FillRectangle(image, ColorgrammeCellBox(day, 0).x, Map.y + Map.height + 1, CellSize, 2, Ink);
+void DrawCurrentDayMark(RgbBitmap& canvas, int day) {
+  FillRectangle(canvas, ColorgrammeCellBox(day, 0).x, Map.y + Map.height + 1, CellSize, 2, Ink);
 }
 
-void DrawScaleLabel(RgbImage& image, int y, const std::string& text) {
-  FillRectangle(image, Ramp.x + Ramp.width, y, 3, 1, AxisInk);
-  DrawText(image, ScaleLabelX, y - Glyph / 2, Cp437(text), Ink);
+void DrawScaleLabel(RgbBitmap& canvas, int y, const std::string& text) {
+  FillRectangle(canvas, Ramp.x + Ramp.width, y, 3, 1, AxisInk);
+  DrawText(canvas, ScaleLabelX, y - Glyph / 2, Cp437(text), Ink);
 }
 
-void DrawColourScale(RgbImage& image, double top) {
+void DrawColourScale(RgbBitmap& canvas, double top) {
   const int bottom = Ramp.y + Ramp.height - 1;
   for (int y = Ramp.y; y <= bottom; ++y) {
     const double fraction = static_cast<double>(bottom - y) / (Ramp.height - 1);
-    FillRectangle(image, Ramp.x, y, Ramp.width, 1, ScaleRampColour(fraction));
+    FillRectangle(canvas, Ramp.x, y, Ramp.width, 1, ScaleRampColour(fraction));
   }
-  DrawScaleLabel(image, Ramp.y, ScaleValueText(top));
-  DrawScaleLabel(image, Ramp.y + Ramp.height / 2, ScaleValueText(top / 2));
-  DrawScaleLabel(image, bottom, "0");
-  Fill(image, AboveSwatch, AboveScaleColour);
-  DrawText(image, ScaleLabelX, AboveSwatch.y, Cp437("more"), LabelInk);
+  DrawScaleLabel(canvas, Ramp.y, ScaleValueText(top));
+  DrawScaleLabel(canvas, Ramp.y + Ramp.height / 2, ScaleValueText(top / 2));
+  DrawScaleLabel(canvas, bottom, "0");
+  Fill(canvas, AboveSwatch, AboveScaleColour);
+  DrawText(canvas, ScaleLabelX, AboveSwatch.y, Cp437("more"), LabelInk);
 }
 
 }  // namespace
@@ -197,14 +202,15 @@ PixelBox ColorgrammeMapBox() { return Map; }
 
 RgbImage RenderColorgramme(const MonthCounts& month, const StationRecord& station, int current_day) {
   RgbImage image = BlankImage(ColorgrammeWidth, ColorgrammeHeight, Paper);
+  RgbBitmap canvas = BitmapOf(image);
   const double top = ColorgrammeScaleTop(month);
   const int day = std::clamp(current_day, 1, std::clamp(month.days_in_month, 1, DaysInMonthTable));
-  DrawTitleAndDetails(image, month, station);
-  DrawDayHistogram(image, month, day);
-  DrawMonthMap(image, month, top);
-  DrawMapLabels(image, month, station);
-  DrawCurrentDayMark(image, day);
-  DrawColourScale(image, top);
+  DrawTitleAndDetails(canvas, month, station);
+  DrawDayHistogram(canvas, month, day);
+  DrawMonthMap(canvas, month, top);
+  DrawMapLabels(canvas, month, station);
+  DrawCurrentDayMark(canvas, day);
+  DrawColourScale(canvas, top);
   return image;
 }
 

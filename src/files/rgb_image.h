@@ -6,12 +6,9 @@
 #include <cstdint>
 #include <vector>
 
-namespace quarne {
+#include "machine/bitmap.h"
 
-struct RgbColour {
-  std::uint8_t r = 0, g = 0, b = 0;
-  friend bool operator==(const RgbColour&, const RgbColour&) = default;
-};
+namespace quarne {
 
 struct RgbImage {
   int width = 0;
@@ -43,5 +40,9 @@ inline bool WellFormed(const RgbImage& image) {
   return image.width > 0 && image.height > 0 &&
          image.bytes.size() == static_cast<std::size_t>(image.width) * image.height * 3;
 }
+
+// The image as a bitmap the rasteriser (machine/rasteriser.h) draws on; the image
+// must be WellFormed and outlive the bitmap.
+inline RgbBitmap BitmapOf(RgbImage& image) { return {image.bytes.data(), image.width, image.height}; }
 
 }  // namespace quarne

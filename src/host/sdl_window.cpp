@@ -40,7 +40,7 @@ std::array<std::uint8_t, 4> StoredBytes(Uint32 value, int bytes_per_pixel) {
 std::array<std::array<std::uint8_t, 4>, 16> PaletteColours(const SDL_PixelFormat* format) {
   std::array<std::array<std::uint8_t, 4>, 16> colours{};
   for (std::size_t i = 0; i < colours.size(); ++i) {
-    const Rgb& rgb = VgaPalette[i];
+    const RgbColour& rgb = VgaPalette[i];
     colours[i] = StoredBytes(SDL_MapRGB(format, rgb.r, rgb.g, rgb.b), format->BytesPerPixel);
   }
   return colours;

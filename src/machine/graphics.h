@@ -1,7 +1,9 @@
 #pragma once
 // Our graphics surface: 640 x 480 pixels of palette indices 0..15, origin at the
-// top-left corner, with the drawing services the station was written against.
-// Every primitive clips to the screen. No drawing call allocates.
+// top-left corner, with the drawing services the station was written against. The
+// surface is an object over a bitmap that the rasteriser (machine/rasteriser.h) draws
+// on; the station reaches its one screen through the functions below. Every primitive
+// clips to the screen. No drawing call allocates.
 
 #include <array>
 #include <cstddef>
@@ -9,6 +11,9 @@
 #include <optional>
 #include <span>
 #include <string_view>
+
+#include "machine/bitmap.h"
+#include "machine/rasteriser.h"
 
 namespace quarne {
 
@@ -21,11 +26,8 @@ enum Colour : std::uint8_t {
   LightMagenta = 13, Yellow = 14, White = 15,
 };
 
-struct Rgb {
-  std::uint8_t r, g, b;
-};
 // The standard VGA colours of the 16 palette indices; the palette never changes.
-extern const std::array<Rgb, 16> VgaPalette;
+extern const std::array<RgbColour, 16> VgaPalette;
 
 struct FillPattern {
   std::array<std::uint8_t, 8> rows;
@@ -87,10 +89,7 @@ const std::uint8_t* SurfacePixels();  // ScreenWidth * ScreenHeight indices, row
 std::uint64_t SurfaceGeneration();
 
 // A rectangle of surface pixels, its edges included.
-struct SurfaceArea {
-  int left = 0, top = 0, right = 0, bottom = 0;
-  bool operator==(const SurfaceArea&) const = default;
-};
+using SurfaceArea = PixelArea;
 // Who takes the changed area; each keeps its own: the backend presenting the screen,
 // and the screen copy beside the station (the status page).
 enum class ChangedAreaTaker { Presentation, ScreenCopy };
@@ -99,5 +98,55 @@ constexpr std::size_t ChangedAreaTakers = 2;
 // ClearDevice write them all), and forgets it for that taker; empty when none was. A
 // backend presents only that area again.
 std::optional<SurfaceArea> TakeChangedArea(ChangedAreaTaker taker = ChangedAreaTaker::Presentation);
+
+// One graphics surface: its pixels and the state the services above keep (colours,
+// fill, graphics mode, what changed for each taker). Each operation is the service
+// of the same name above, on this surface; its bitmap is drawn by the rasteriser.
+class GraphicsSurface {
+ public:
+  GraphicsSurface();
+  GraphicsSurface(const GraphicsSurface&) = delete;
+  GraphicsSurface& operator=(const GraphicsSurface&) = delete;
+
+  void Open();  // InitGraph's part: cleared, white, solid fill, active
+  void Close() { active_ = false; }
+  bool Active() const { return active_; }
+  void Clear();
+  void SetColour(int colour);
+  int CurrentColour() const { return colour_; }
+  void Line(int x1, int y1, int x2, int y2);
+  void Rectangle(int x1, int y1, int x2, int y2);
+  void Bar(int x1, int y1, int x2, int y2);
+  void Bar3D(int x1, int y1, int x2, int y2, int depth, bool top);
+  void GetFillPattern(FillPattern& pattern, int& colour) const;
+  void SetFillPattern(const FillPattern& pattern, int colour);
+  void FloodFill(int x, int y, int border);
+  void OutText(int x, int y, std::string_view utf8);
+  void OutText437(int x, int y, std::string_view cp437);
+  void GetImage(int x1, int y1, int x2, int y2, std::span<std::uint8_t> buffer) const;
+  void PutImage(int x, int y, std::span<const std::uint8_t> buffer);
+  std::uint8_t GetPixel(int x, int y) const;
+  void PutPixel(int x, int y, int colour);
+  const std::uint8_t* Pixels() const { return pixels_.data(); }
+  std::uint64_t Generation() const { return generation_; }
+  std::optional<SurfaceArea> TakeChangedArea(ChangedAreaTaker taker);
+
+ private:
+  PaletteBitmap Canvas() { return {pixels_.data(), ScreenWidth, ScreenHeight}; }
+  // Every drawing call ends here, whether it wrote a pixel or not.
+  void Drew(const WrittenArea& written);
+
+  std::array<std::uint8_t, ScreenWidth * ScreenHeight> pixels_{};
+  std::uint8_t colour_ = White;
+  std::uint8_t fill_colour_ = White;
+  FillPattern fill_pattern_ = SolidFill;
+  bool active_ = false;
+  std::uint64_t generation_ = 0;
+  std::array<std::optional<SurfaceArea>, ChangedAreaTakers> changed_;  // one per ChangedAreaTaker
+  FloodFillWork flood_;
+};
+
+// The station's one screen, which the services above draw on.
+GraphicsSurface& StationScreen();
 
 }  // namespace quarne

@@ -42,7 +42,7 @@ bool Encode(const std::uint8_t* rgb, int width, int height, std::string& out) {
 std::vector<std::uint8_t> PaletteToRgb(const std::uint8_t* pixels, int width, int height) {
   std::vector<std::uint8_t> rgb(static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * 3);
   for (std::size_t i = 0; i < rgb.size() / 3; ++i) {
-    const Rgb& colour = VgaPalette[pixels[i] & 0x0F];
+    const RgbColour& colour = VgaPalette[pixels[i] & 0x0F];
     rgb[3 * i] = colour.r;
     rgb[3 * i + 1] = colour.g;
     rgb[3 * i + 2] = colour.b;

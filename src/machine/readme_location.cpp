@@ -43,6 +43,20 @@ fs::path ReadmePath() {
   return error ? fs::path(SourceReadme) : ReadmePathFor(program);
 }
 
+fs::path PluginFolderFor(const fs::path& program) {
+  const fs::path folder = program.parent_path().lexically_normal();
+  if (Within(folder, fs::path(BuildTreeDir))) return folder;
+  const fs::path prefix = PrefixOfBinFolder(folder, fs::path(InstallBinDir));
+  if (prefix.empty()) return {};
+  return prefix / fs::path(InstallPluginDir);
+}
+
+fs::path PluginFolder() {
+  std::error_code error;
+  const fs::path program = fs::read_symlink("/proc/self/exe", error);
+  return error ? fs::path() : PluginFolderFor(program);
+}
+
 std::string PathWithin(std::string_view path, std::size_t columns, std::string_view home) {
   std::string text(path);
   if (text.size() <= columns) return text;

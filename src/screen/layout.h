@@ -103,6 +103,12 @@ constexpr int ChartInsideLabelY = 448;
 constexpr Box DateBannerBand{35, 370, 608, 385};
 constexpr Point DateBannerCentre{320, 375};
 
+// What a fresh start paints out: the status band's label and message, the date
+// banner's text; its raised reset button's label stands a pixel right of the first.
+constexpr Box FreshStartStatusArea{31, 65, 608, 85};
+constexpr Box FreshStartBannerArea{35, 372, 608, 384};
+constexpr int FreshStartResetLabelX = ResetLabelX + 1;
+
 // The language screen's flags.
 constexpr Box FrenchFlagArea{100, 200, 175, 240};
 constexpr Box BritishFlagArea{400, 200, 475, 240};

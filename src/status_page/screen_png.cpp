@@ -11,7 +11,7 @@ std::string ScreenPng(const ScreenCopy& copy) {
   std::vector<std::uint8_t> rgb(copy.pixels.size() * 3);
   std::uint8_t* out = rgb.data();
   for (const std::uint8_t index : copy.pixels) {
-    const Rgb& colour = VgaPalette[index & 0x0F];
+    const RgbColour& colour = VgaPalette[index & 0x0F];
     *out++ = colour.r;
     *out++ = colour.g;
     *out++ = colour.b;

@@ -2,26 +2,18 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdio>
 #include <memory>
 #include <ostream>
 #include <string>
 
 #include "acquisition/sampling_fixture.h"
 #include "acquisition/test_ports.h"
-#include "machine/graphics.h"
-#include "boxes/serial_msr_file.h"
 #include "machine/trace.h"
-#include "screen/main_screen.h"
-#include "support/golden_image.h"
 #include "support/test_support.h"
 
 namespace quarne {
 namespace {
 
-using testing::CountPixels;
-using testing::CountScreenPixels;
-using testing::PixelsEqual;
 using testing::SamplingTest;
 using testing::VirtualMicroseconds;
 

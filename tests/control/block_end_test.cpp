@@ -5,26 +5,10 @@
 #include <gtest/gtest.h>
 
 #include "control/station_scenario.h"
+#include "support/golden_text.h"
 
 namespace quarne::testing {
 namespace {
-
-// The report's cell for a count as the day file holds it.
-std::string ReportCell(const std::string& count) {
-  if (count == "?") return "??? ";
-  if (count.size() == 1) return " " + count + "  ";
-  if (count.size() == 2) return " " + count + " ";
-  if (count.size() == 3) return count + " ";
-  return count;
-}
-
-// Cell `hour` of the report row of `day`.
-std::string ReportCellOf(const std::string& report, int day, int hour) {
-  const auto lines = SplitCrLfLines(report);
-  if (lines.size() < 32) return "<no row>";
-  const std::string& row = lines[static_cast<std::size_t>(day)];
-  return row.substr(4 + 5 * static_cast<std::size_t>(hour), 4);
-}
 
 ScenarioRun RunAcrossChange(const Station& station, const std::string& start, int clock_poll_blocks) {
   Settings settings;
@@ -50,8 +34,9 @@ TEST(ChangeOfHour, EveryBlockReadsTheClockWithClockPollBlocksZero) {
   EXPECT_EQ(HourCount(day, 9), "?");
   EXPECT_EQ(HourCount(day, 12), "?");
   const std::string report = station.Read("RMOB0103.txt");
-  EXPECT_EQ(ReportCellOf(report, 5, 10), ReportCell(HourCount(day, 10)));
-  EXPECT_EQ(ReportCellOf(report, 5, 11), ReportCell(HourCount(day, 11)));
+  EXPECT_TRUE(CellShowsCount(report, 5, 10, HourCount(day, 10)));
+  EXPECT_TRUE(CellShowsCount(report, 5, 11, HourCount(day, 11)));
+  EXPECT_TRUE(TextMatchesGolden("control", "block_end-clock_every_block-RMOB0103.txt", report));
 }
 
 TEST(ChangeOfHour, ClockPollBlocksTenNoticesItAtTheTenthBlock) {
@@ -78,24 +63,27 @@ TEST(ChangeOfHour, MidnightWritesHour23IntoTheDayThatEnded) {
   EXPECT_EQ(HourCount(new_day, 23), "?");
   EXPECT_EQ(station.Read("sauve"), "06012003\r\n");
   const std::string report = station.Read("RMOB0103.txt");
-  EXPECT_EQ(ReportCellOf(report, 5, 23), ReportCell(HourCount(old_day, 23)));
-  EXPECT_EQ(ReportCellOf(report, 6, 0), ReportCell(HourCount(new_day, 0)));
+  EXPECT_TRUE(CellShowsCount(report, 5, 23, HourCount(old_day, 23)));
+  EXPECT_TRUE(CellShowsCount(report, 6, 0, HourCount(new_day, 0)));
+  EXPECT_TRUE(TextMatchesGolden("control", "block_end-midnight-RMOB0103.txt", report));
 }
 
 TEST(ChangeOfHour, LastHourOfAMonthReachesItsReportAndTheNewMonthsIsBuilt) {
   Station station;
   const ScenarioRun run = RunAcrossChange(station, "2003-01-31T23:59:58", 0);
   ASSERT_EQ(run.exit_status, 0) << run.err;
-  const std::string last_hour = HourCount(station.Read("31012003.sta"), 23);
-  EXPECT_GE(std::stoi(last_hour), 10);
+  const std::string last_day = station.Read("31012003.sta");
+  EXPECT_GE(std::stoi(HourCount(last_day, 23)), 10);
   const std::string january = station.Read("RMOB0103.txt");
   ASSERT_EQ(SplitCrLfLines(january).size(), 32u) << "January's report is built after its last hour";
-  EXPECT_EQ(ReportCellOf(january, 31, 23), ReportCell(last_hour));
+  EXPECT_TRUE(CellShowsCount(january, 31, 23, HourCount(last_day, 23)));
+  EXPECT_TRUE(TextMatchesGolden("control", "block_end-month_end-RMOB0103.txt", january));
   const std::string report = station.Read("RMOB0203.txt");
   ASSERT_EQ(SplitCrLfLines(report).size(), 32u);
   EXPECT_EQ(report.substr(0, 9), "feb| 00h|");
-  EXPECT_EQ(ReportCellOf(report, 1, 0), ReportCell(HourCount(station.Read("01022003.sta"), 0)));
-  EXPECT_EQ(ReportCellOf(report, 2, 0), "??? ");
+  EXPECT_TRUE(CellShowsCount(report, 1, 0, HourCount(station.Read("01022003.sta"), 0)));
+  EXPECT_EQ(TableCell(report, 2, 0), "??? ");
+  EXPECT_TRUE(TextMatchesGolden("control", "block_end-month_end-RMOB0203.txt", report));
 }
 
 }  // namespace

@@ -14,12 +14,15 @@
 #include <utility>
 #include <vector>
 
+#include "support/golden_text.h"
 #include "support/test_support.h"
 
 namespace quarne {
 namespace {
 
+using testing::CountShown;
 using testing::ReadFile;
+using testing::RowCells;
 using testing::SplitCrLfLines;
 using testing::TempFolder;
 using testing::WriteFile;
@@ -82,12 +85,6 @@ std::string TraceWithoutLabels(const std::string& trace) {
     kept += line + "\n";
   }
   return kept;
-}
-
-std::string ReportCell(const std::string& count) {
-  if (count == "?") return "??? ";
-  std::string cell = count.size() == 1 ? " " + count + "  " : count.size() == 2 ? " " + count + " " : count;
-  return cell.size() == 3 ? cell + " " : cell;
 }
 
 // A station folder run one headless run after another.
@@ -243,21 +240,25 @@ TEST_P(CountingInZones, FilesHoursAndTheMonthChangeFollowTheClock) {
         << day << " hour " << hour;
   }
 
-  // Each report holds its month's day files in their rows, and "???" elsewhere.
+  // Each report holds its month's day files in their rows, and unknown hours elsewhere,
+  // as its golden shows them.
   for (const std::string& report : c.reports) {
     SCOPED_TRACE(report);
-    const std::vector<std::string> rows = SplitCrLfLines(station.Read(report));
-    ASSERT_EQ(rows.size(), 32u);
+    const std::string table = station.Read(report);
+    ASSERT_EQ(SplitCrLfLines(table).size(), 32u);
     const std::string month = report.substr(4, 2);
     for (int row_day = 1; row_day <= 31; ++row_day) {
       const std::string day = TwoDigits(row_day) + month + "2003";
-      const std::string& row = rows[static_cast<std::size_t>(row_day)];
+      const std::vector<std::string> cells = RowCells(table, row_day);
+      ASSERT_EQ(cells.size(), 24u) << "day " << row_day;
       const bool kept = c.day_hours.count(day) > 0;
       const std::vector<std::string> counts =
           kept ? station.HourCounts(day + ".sta") : std::vector<std::string>(24, "?");
       for (std::size_t hour = 0; hour < 24; ++hour)
-        EXPECT_EQ(row.substr(4 + 5 * hour, 4), ReportCell(counts[hour])) << "day " << row_day << " hour " << hour;
+        EXPECT_EQ(CountShown(cells[hour]), CountShown(counts[hour]))
+            << "day " << row_day << " hour " << hour << ": \"" << cells[hour] << "\" for \"" << counts[hour] << "\"";
     }
+    EXPECT_TRUE(testing::TextMatchesGolden("control", "clock_zone-" + std::string(c.name) + "-" + report, table));
   }
 }
 

@@ -8,20 +8,22 @@
 #include <sys/stat.h>
 
 #include <chrono>
-#include <cstdio>
 #include <filesystem>
 #include <set>
 #include <string>
 #include <vector>
 
 #include "control/station_process.h"
+#include "support/golden_text.h"
 #include "support/test_support.h"
 
 namespace quarne {
 namespace {
 
+using testing::CellShowsCount;
 using testing::ReadFile;
 using testing::SplitCrLfLines;
+using testing::TableCell;
 using testing::TempFolder;
 using testing::WriteFile;
 
@@ -61,21 +63,9 @@ class NetworkReports : public ::testing::Test {
   TempFolder folder_;
 };
 
-// The cell of `day` and `hour` in an upload file's table.
-std::string CellOf(const std::string& upload_file, int day, int hour) {
-  const std::vector<std::string> lines = SplitCrLfLines(upload_file);
-  return lines.at(static_cast<std::size_t>(day)).substr(4 + 5 * static_cast<std::size_t>(hour), 4);
-}
-
 std::string CountOfDayFileLine(const std::string& day_file, int hour) {
   const std::string line = SplitCrLfLines(day_file).at(static_cast<std::size_t>(hour));
   return line.substr(line.find(';') + 1);
-}
-
-std::string AsCell(const std::string& count) {
-  char cell[8];
-  std::snprintf(cell, sizeof cell, "%03d ", std::stoi(count));
-  return cell;
 }
 
 TEST_F(NetworkReports, EachMonthCountedHasItsUploadFileAndColorgrammeThePreviousOneComplete) {
@@ -92,11 +82,13 @@ TEST_F(NetworkReports, EachMonthCountedHasItsUploadFileAndColorgrammeThePrevious
   const std::string january = ReadFile(folder_ / "Test_1_012003rmob.TXT");
   const std::string last_day = ReadFile(folder_ / "31012003.sta");
   // The last hour of January was written at midnight, when the clock was in February.
-  EXPECT_EQ(CellOf(january, 31, 23), AsCell(CountOfDayFileLine(last_day, 23)));
-  EXPECT_EQ(CellOf(january, 31, 22), AsCell(CountOfDayFileLine(last_day, 22)));
-  EXPECT_EQ(CellOf(january, 31, 21), "??? ") << "an hour not counted";
+  EXPECT_TRUE(CellShowsCount(january, 31, 23, CountOfDayFileLine(last_day, 23)));
+  EXPECT_TRUE(CellShowsCount(january, 31, 22, CountOfDayFileLine(last_day, 22)));
+  EXPECT_EQ(TableCell(january, 31, 21), "??? ") << "an hour not counted";
+  EXPECT_TRUE(testing::TextMatchesGolden("control", "network_reports-Test_1_012003rmob.TXT", january));
   const std::string february = ReadFile(folder_ / "Test_1_022003rmob.TXT");
-  EXPECT_EQ(CellOf(february, 1, 0), AsCell(CountOfDayFileLine(ReadFile(folder_ / "01022003.sta"), 0)));
+  EXPECT_TRUE(CellShowsCount(february, 1, 0, CountOfDayFileLine(ReadFile(folder_ / "01022003.sta"), 0)));
+  EXPECT_TRUE(testing::TextMatchesGolden("control", "network_reports-Test_1_022003rmob.TXT", february));
   EXPECT_NE(february.find("[Observer]Test_1\r\n"), std::string::npos);
   EXPECT_NE(february.find("[Longitude]004d5008 E\r\n"), std::string::npos);
 

@@ -16,7 +16,7 @@
 #include <vector>
 
 #include "machine/readme_location.h"
-#include "station/station_settings.h"
+#include "screen/exit_screen_texts.h"
 #include "support/test_support.h"
 
 namespace quarne {

@@ -4,7 +4,6 @@
 
 #include <cstdio>
 #include <string>
-#include <vector>
 
 #include "acquisition/sampling_fixture.h"
 #include "machine/graphics.h"
@@ -15,12 +14,12 @@ namespace quarne {
 namespace {
 
 using testing::CountPixels;
-using testing::CountScreenPixels;
 using testing::PixelsEqual;
-using testing::SamplingTest;
 using testing::VirtualMicroseconds;
 
-TEST_F(SamplingTest, AcquireSampleStoresAdvancesAndStartsEachCountFromZero) {
+using SampleAcquisition = testing::SamplingTest;
+
+TEST_F(SampleAcquisition, AcquireSampleStoresAdvancesAndStartsEachCountFromZero) {
   state.settings.SamplingCount = 10;
   state.samples.SampleIndex = 0;
   EXPECT_FALSE(AcquireSample(state));
@@ -35,7 +34,7 @@ TEST_F(SamplingTest, AcquireSampleStoresAdvancesAndStartsEachCountFromZero) {
   EXPECT_EQ(state.samples.SampleIndex, 255);
 }
 
-TEST_F(SamplingTest, RecordingWritesOneByteForEveryAcquiredSampleAndNoneForTheBurst) {
+TEST_F(SampleAcquisition, RecordingWritesOneByteForEveryAcquiredSampleAndNoneForTheBurst) {
   testing::TempFolder folder;
   std::FILE* raw = std::fopen((folder / "raw").c_str(), "wb");
   ASSERT_NE(raw, nullptr);
@@ -53,7 +52,7 @@ TEST_F(SamplingTest, RecordingWritesOneByteForEveryAcquiredSampleAndNoneForTheBu
   EXPECT_EQ(testing::ReadFile(folder / "raw"), std::string("\x2A\x2A", 2));
 }
 
-TEST_F(SamplingTest, AfterResetTraceTheFirstSegmentIsVerticalAtX30) {
+TEST_F(SampleAcquisition, AfterResetTraceTheFirstSegmentIsVerticalAtX30) {
   SetColor(Yellow);
   Bar(30, 100, 285, 356);  // an old block's trace
   state.samples.SampleIndex = 255;
@@ -72,7 +71,7 @@ TEST_F(SamplingTest, AfterResetTraceTheFirstSegmentIsVerticalAtX30) {
   EXPECT_EQ(CountPixels(30, 100, 285, 356, LightGreen), 151) << "nothing beside the vertical segment";
 }
 
-TEST_F(SamplingTest, TheReferenceBurstDrawsTenSamplesThenLeavesTheBlankPanel) {
+TEST_F(SampleAcquisition, TheReferenceBurstDrawsTenSamplesThenLeavesTheBlankPanel) {
   SetColor(Yellow);
   Bar(30, 100, 285, 356);
   state.samples.SampleIndex = state.samples.PreviousIndex = 0;

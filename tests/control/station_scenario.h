@@ -179,7 +179,7 @@ class Shot {
     pixels_.resize(static_cast<std::size_t>(image->width * image->height), -1);
     for (std::size_t i = 0; i < pixels_.size(); ++i) {
       for (int c = 0; c < 16; ++c) {
-        const Rgb& rgb = VgaPalette[static_cast<std::size_t>(c)];
+        const RgbColour& rgb = VgaPalette[static_cast<std::size_t>(c)];
         if (image->rgb[3 * i] == rgb.r && image->rgb[3 * i + 1] == rgb.g && image->rgb[3 * i + 2] == rgb.b) {
           pixels_[i] = c;
           break;

@@ -97,7 +97,7 @@ std::string Chromium(const std::string& arguments, const std::filesystem::path& 
 bool Has(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
 
 std::uint32_t RgbOf(Colour colour) {
-  const Rgb& c = VgaPalette[colour];
+  const RgbColour& c = VgaPalette[colour];
   return static_cast<std::uint32_t>(c.r << 16 | c.g << 8 | c.b);
 }
 

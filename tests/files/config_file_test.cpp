@@ -2,9 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 
 #include "files/files_test_support.h"
+#include "control/station_state.h"
 
 namespace quarne {
 namespace {
@@ -66,26 +68,6 @@ TEST_F(ConfigFile, SamplingCountIsRightAlignedInSixRounded) {
   }
 }
 
-TEST_F(ConfigFile, ShortFormsReadAsTheFirstUseState) {
-  const struct {
-    std::string bytes, port;
-  } cases[] = {{"*\r\n", "*"}, {" \r\n", " "}, {"", ""}, {"*", "*"}};
-  for (const auto& c : cases) {
-    SCOPED_TRACE("\"" + c.bytes + "\"");
-    const ShortText raw_line = ReadFrom(c.bytes);
-    EXPECT_EQ(state.settings.PortName, c.port);
-    EXPECT_EQ(state.settings.SamplingCount, 0.0);
-    EXPECT_EQ(state.settings.Threshold, 0);
-    EXPECT_EQ(raw_line, "");
-    EXPECT_FALSE(RawLineMeansRecording(raw_line));
-    EXPECT_EQ(state.settings.BurstLine, 0);
-    EXPECT_EQ(state.settings.ClockPollBlocks, 0);
-    EXPECT_EQ(state.settings.Language, "") << "line 7 read past the end";
-  }
-  ReadFrom(" \r\n", "GB");
-  EXPECT_EQ(state.settings.Language, "GB") << "a chosen language is kept";
-}
-
 TEST_F(ConfigFile, WriteConfigRequestAndTheEmptyFile) {
   WriteConfigRequest("*");
   EXPECT_EQ(Read("QNC.CFG"), "*\r\n");
@@ -111,64 +93,84 @@ TEST_F(ConfigFile, OnlyRawOrLowerCaseRawSwitchesRecordingOn) {
   }
 }
 
-TEST_F(ConfigFile, NumberFieldsTakeOneTokenAndSkipTheRestOfTheLine) {
-  ReadFrom(CrLfLines({"COM3 x", "  250 calibrated", "\t7 echoes", "raw", "+2\tburst", "-1 abc", "GB"}));
-  EXPECT_EQ(state.settings.PortName, "COM3 x");
-  EXPECT_EQ(state.settings.SamplingCount, 250.0);
-  EXPECT_EQ(state.settings.Threshold, 7);
-  EXPECT_EQ(state.settings.BurstLine, 2);
-  EXPECT_EQ(state.settings.ClockPollBlocks, -1);
-  EXPECT_EQ(state.settings.Language, "GB");
-
-  ReadFrom(CrLfLines({"COM1", "1.5e2", "3", "RAW", "0", "0", "FR"}));
-  EXPECT_EQ(state.settings.SamplingCount, 150.0);
-}
-
-TEST_F(ConfigFile, BlankLineTwoShiftsEveryLaterNumber) {
-  const ShortText raw_line = ReadFrom(CrLfLines({"COM1", "", "300", "12", "RAW", "1", "2", "FR"}));
-  EXPECT_EQ(state.settings.SamplingCount, 300.0);
-  EXPECT_EQ(state.settings.Threshold, 12);
-  EXPECT_EQ(raw_line, "RAW");
-  EXPECT_EQ(state.settings.BurstLine, 1);
-  EXPECT_EQ(state.settings.ClockPollBlocks, 2);
-  EXPECT_EQ(state.settings.Language, "FR");
-}
-
 TEST_F(ConfigFile, SixLinesLeaveTheLanguageEmptyUntilTheNextWrite) {
   ReadFrom(CrLfLines({"COM4", "   500", "9", "NO FILE", "0", "1"}));
-  EXPECT_EQ(state.settings.PortName, "COM4");
-  EXPECT_EQ(state.settings.ClockPollBlocks, 1);
   EXPECT_EQ(state.settings.Language, "");
   state.settings.Language = "GB";
   WriteConfig(state.settings);
   EXPECT_EQ(Read("QNC.CFG"), "COM4\r\n   500\r\n9\r\nNO FILE\r\n0\r\n1\r\nGB\r\n");
 }
 
-TEST_F(ConfigFile, LinesEndedByLineFeedAloneReadTheSame) {
-  const ShortText raw_line = ReadFrom("COM2\n   128\n12\nraw\n1\n3\nFR\n");
-  EXPECT_EQ(state.settings.PortName, "COM2");
-  EXPECT_EQ(state.settings.SamplingCount, 128.0);
-  EXPECT_EQ(state.settings.Threshold, 12);
-  EXPECT_EQ(raw_line, "raw");
-  EXPECT_EQ(state.settings.BurstLine, 1);
-  EXPECT_EQ(state.settings.ClockPollBlocks, 3);
-  EXPECT_EQ(state.settings.Language, "FR");
+// What ReadConfig leaves of a file: the seven settings, line 4 as read, and whether
+// it switches recording on.
+struct ReadSettings {
+  std::string port;
+  double sampling_count = 0.0;
+  int threshold = 0;
+  std::string raw_line;
+  bool recording = false;
+  int burst = 0;
+  int clock_poll_blocks = 0;
+  std::string language;
+  bool operator==(const ReadSettings&) const = default;
+};
+
+void PrintTo(const ReadSettings& s, std::ostream* out) {
+  *out << "{port \"" << s.port << "\", sampling " << s.sampling_count << ", threshold " << s.threshold
+       << ", line 4 \"" << s.raw_line << "\"" << (s.recording ? " (recording)" : "") << ", burst " << s.burst
+       << ", clock poll " << s.clock_poll_blocks << ", language \"" << s.language << "\"}";
 }
 
-TEST_F(ConfigFile, TextFieldsKeepTheirFirst255Characters) {
-  ReadFrom(CrLfLines({std::string(300, 'P'), "101", "5", "RAW", "0", "0", std::string(256, 'L')}));
-  EXPECT_EQ(state.settings.PortName, std::string(255, 'P'));
-  EXPECT_EQ(state.settings.SamplingCount, 101.0) << "the rest of line 1 was skipped";
-  EXPECT_EQ(state.settings.Language, std::string(255, 'L'));
+struct ReadCase {
+  const char* name;
+  std::string bytes;
+  ReadSettings read;
+  const char* language_before = "}";  // none chosen yet, as at program start
+};
+
+void PrintTo(const ReadCase& c, std::ostream* out) { *out << c.name; }
+
+const std::string P255(255, 'P'), L255(255, 'L');
+
+const ReadCase ReadCases[] = {
+    // The short forms read as the first use's state; line 7 is read past the end.
+    {"AskAgain", "*\r\n", {"*", 0, 0, "", false, 0, 0, ""}},
+    {"NoPort", " \r\n", {" ", 0, 0, "", false, 0, 0, ""}},
+    {"EmptyFile", "", {"", 0, 0, "", false, 0, 0, ""}},
+    {"AskAgainWithoutLineEnd", "*", {"*", 0, 0, "", false, 0, 0, ""}},
+    {"NoPortKeepsAChosenLanguage", " \r\n", {" ", 0, 0, "", false, 0, 0, "GB"}, "GB"},
+    // A number field takes one token and skips the rest of its line.
+    {"NumbersTakeOneToken",
+     CrLfLines({"COM3 x", "  250 calibrated", "\t7 echoes", "raw", "+2\tburst", "-1 abc", "GB"}),
+     {"COM3 x", 250, 7, "raw", true, 2, -1, "GB"}},
+    {"NumberWithAnExponent", CrLfLines({"COM1", "1.5e2", "3", "RAW", "0", "0", "FR"}),
+     {"COM1", 150, 3, "RAW", true, 0, 0, "FR"}},
+    // A blank line 2 shifts every later number.
+    {"BlankLineTwo", CrLfLines({"COM1", "", "300", "12", "RAW", "1", "2", "FR"}),
+     {"COM1", 300, 12, "RAW", true, 1, 2, "FR"}},
+    {"SixLines", CrLfLines({"COM4", "   500", "9", "NO FILE", "0", "1"}), {"COM4", 500, 9, "NO FILE", false, 0, 1, ""}},
+    {"LinesEndedByLineFeedAlone", "COM2\n   128\n12\nraw\n1\n3\nFR\n", {"COM2", 128, 12, "raw", true, 1, 3, "FR"}},
+    // Text fields keep their first 255 characters; the rest of line 1 is skipped.
+    {"LongTextFields", CrLfLines({std::string(300, 'P'), "101", "5", "RAW", "0", "0", std::string(256, 'L')}),
+     {P255, 101, 5, "RAW", true, 0, 0, L255}},
+    // A file ending inside the numbers reads zeros.
+    {"EndAfterTheSamplingCount", "COM1\r\n   640", {"COM1", 640, 0, "", false, 0, 0, ""}},
+    {"EndInBlankLines", "COM1\r\n  \r\n\t\r\n", {"COM1", 0, 0, "", false, 0, 0, ""}},
+};
+
+class ConfigFileRead : public ConfigFile, public ::testing::WithParamInterface<ReadCase> {};
+
+TEST_P(ConfigFileRead, ReadsTheSettingsTheFileHolds) {
+  const ReadCase& c = GetParam();
+  const ShortText raw_line = ReadFrom(c.bytes, c.language_before);
+  const ReadSettings read{state.settings.PortName.str(), state.settings.SamplingCount, state.settings.Threshold, raw_line.str(),
+                      RawLineMeansRecording(raw_line), state.settings.BurstLine, state.settings.ClockPollBlocks,
+                      state.settings.Language.str()};
+  EXPECT_EQ(read, c.read);
 }
 
-TEST_F(ConfigFile, FileEndingInsideTheNumbersReadsZeros) {
-  ReadFrom("COM1\r\n   640");
-  EXPECT_EQ(state.settings.SamplingCount, 640.0);
-  EXPECT_EQ(state.settings.Threshold, 0);
-  ReadFrom("COM1\r\n  \r\n\t\r\n");
-  EXPECT_EQ(state.settings.SamplingCount, 0.0);
-}
+INSTANTIATE_TEST_SUITE_P(Files, ConfigFileRead, ::testing::ValuesIn(ReadCases),
+                         [](const auto& test) { return std::string(test.param.name); });
 
 using ConfigFileDeathTest = ConfigFile;
 

@@ -2,7 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <filesystem>
 #include <limits>
 #include <optional>
@@ -11,6 +10,7 @@
 
 #include "files/files_test_support.h"
 #include "files/month_counts_file.h"
+#include "support/golden_text.h"
 
 namespace quarne {
 namespace {
@@ -27,28 +27,6 @@ const std::string HourColumns =
     "| 00h| 01h| 02h| 03h| 04h| 05h| 06h| 07h| 08h| 09h| 10h| 11h| 12h| 13h| 14h| 15h| 16h| 17h| 18h| 19h|"
     " 20h| 21h| 22h| 23h|";
 constexpr std::size_t TableLines = 32, FooterLines = 17;
-
-// The text file tests/files/golden/`name` holds `bytes`; on a mismatch the bytes go to
-// NAME-ACTUAL beside it. QUARNE_UPDATE_GOLDEN=1 writes the golden instead.
-::testing::AssertionResult MatchesGolden(const std::string& name, const std::string& bytes) {
-  const std::filesystem::path golden = std::filesystem::path(QUARNE_TEST_SOURCE_DIR) / "files" / "golden" / name;
-  const char* update = std::getenv("QUARNE_UPDATE_GOLDEN");
-  if (update != nullptr && std::string(update) == "1") {
-    std::filesystem::create_directories(golden.parent_path());
-    WriteFile(golden, bytes);
-    return ::testing::AssertionSuccess();
-  }
-  const std::string expected = std::filesystem::exists(golden) ? ReadFile(golden) : std::string{};
-  if (expected == bytes && !expected.empty()) return ::testing::AssertionSuccess();
-  const std::filesystem::path actual =
-      golden.parent_path() / (golden.stem().string() + "-ACTUAL" + golden.extension().string());
-  std::filesystem::create_directories(golden.parent_path());
-  WriteFile(actual, bytes);
-  std::size_t first = 0;
-  while (first < expected.size() && first < bytes.size() && expected[first] == bytes[first]) ++first;
-  return ::testing::AssertionFailure() << golden << " differs from byte " << first << " on; the bytes written are in "
-                                       << actual << " (QUARNE_UPDATE_GOLDEN=1 rewrites the golden)";
-}
 
 StationRecord LyonRecord() {
   StationRecord record;
@@ -103,7 +81,7 @@ TEST(NetworkReport, MonthOfDayFilesByteForByte) {
   EXPECT_EQ(written->name, "Dupont_022026rmob.TXT");
   const std::string bytes = ReadFile(folder / "Dupont_022026rmob.TXT");
   EXPECT_EQ(bytes, written->bytes);
-  EXPECT_TRUE(MatchesGolden("Dupont_022026rmob.TXT", bytes));
+  EXPECT_TRUE(testing::TextMatchesGolden("files", "Dupont_022026rmob.TXT", bytes));
 }
 
 TEST(NetworkReport, EveryCellFourCharactersAndEveryRowTwentyFourCells) {

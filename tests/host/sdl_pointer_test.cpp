@@ -2,6 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <ostream>
+#include <string>
+#include <vector>
+
 namespace quarne {
 namespace {
 
@@ -25,65 +30,56 @@ struct PollingStation {
   }
 };
 
-TEST(PointerButtonTracker, AClickBetweenTwoPollsIsSeenByExactlyTheNextPoll) {
+// A case's steps: buttons pressed and released between polls, and the mask each
+// poll must read.
+struct Step {
+  enum class Kind { Press, Release, Poll } kind;
+  std::uint16_t buttons;
+};
+constexpr Step Press(std::uint16_t buttons) { return {Step::Kind::Press, buttons}; }
+constexpr Step Release(std::uint16_t buttons) { return {Step::Kind::Release, buttons}; }
+constexpr Step Reads(std::uint16_t buttons) { return {Step::Kind::Poll, buttons}; }
+
+struct TrackerCase {
+  const char* name;
+  std::vector<Step> steps;
+};
+void PrintTo(const TrackerCase& c, std::ostream* out) { *out << c.name; }
+
+class PointerButtonTracking : public ::testing::TestWithParam<TrackerCase> {};
+
+TEST_P(PointerButtonTracking, EachPollReadsTheButtonsDownOrClickedSinceTheLastOne) {
   PollingStation station;
-  EXPECT_EQ(station.Poll(), 0);
-  station.tracker.Press(Left);
-  station.tracker.Release(Left);
-  EXPECT_EQ(station.Poll(), Left);
-  EXPECT_EQ(station.Poll(), 0);
+  int poll = 0;
+  for (const Step& step : GetParam().steps) {
+    switch (step.kind) {
+      case Step::Kind::Press: station.tracker.Press(step.buttons); break;
+      case Step::Kind::Release: station.tracker.Release(step.buttons); break;
+      case Step::Kind::Poll:
+        ++poll;
+        EXPECT_EQ(station.Poll(), step.buttons) << "poll " << poll;
+        break;
+    }
+  }
 }
 
-TEST(PointerButtonTracker, AHeldButtonIsSeenByEveryPollUntilReleased) {
-  PollingStation station;
-  station.tracker.Press(Left);
-  EXPECT_EQ(station.Poll(), Left);
-  EXPECT_EQ(station.Poll(), Left);
-  station.tracker.Release(Left);
-  EXPECT_EQ(station.Poll(), 0);
-}
-
-TEST(PointerButtonTracker, LeftAndRightClickedTogetherAreSeenTogether) {
-  PollingStation station;
-  station.tracker.Press(Left);
-  station.tracker.Press(Right);
-  station.tracker.Release(Left);
-  station.tracker.Release(Right);
-  EXPECT_EQ(station.Poll(), Left | Right);
-  EXPECT_EQ(station.Poll(), 0);
-}
-
-TEST(PointerButtonTracker, AClickWhileAnotherButtonIsHeldKeepsTheHeldOne) {
-  PollingStation station;
-  station.tracker.Press(Middle);
-  EXPECT_EQ(station.Poll(), Middle);
-  station.tracker.Press(Left);
-  station.tracker.Release(Left);
-  EXPECT_EQ(station.Poll(), Middle | Left);
-  EXPECT_EQ(station.Poll(), Middle);
-}
-
-TEST(PointerButtonTracker, TwoClicksBetweenPollsAreOnePressAndAPressAfterAPollIsNew) {
-  PollingStation station;
-  station.tracker.Press(Left);
-  station.tracker.Release(Left);
-  station.tracker.Press(Left);
-  station.tracker.Release(Left);
-  EXPECT_EQ(station.Poll(), Left);
-  station.tracker.Press(Left);
-  station.tracker.Release(Left);
-  EXPECT_EQ(station.Poll(), Left);
-  EXPECT_EQ(station.Poll(), 0);
-}
-
-TEST(PointerButtonTracker, APressStillDownAtThePollStaysDownAfterIt) {
-  PollingStation station;
-  station.tracker.Press(Left);
-  station.tracker.Release(Left);
-  station.tracker.Press(Left);
-  EXPECT_EQ(station.Poll(), Left);
-  EXPECT_EQ(station.Poll(), Left);
-}
+INSTANTIATE_TEST_SUITE_P(
+    PointerButtonTracker, PointerButtonTracking,
+    ::testing::Values(
+        TrackerCase{"AClickBetweenTwoPollsIsSeenByExactlyTheNextPoll",
+                    {Reads(0), Press(Left), Release(Left), Reads(Left), Reads(0)}},
+        TrackerCase{"AHeldButtonIsSeenByEveryPollUntilReleased",
+                    {Press(Left), Reads(Left), Reads(Left), Release(Left), Reads(0)}},
+        TrackerCase{"LeftAndRightClickedTogetherAreSeenTogether",
+                    {Press(Left), Press(Right), Release(Left), Release(Right), Reads(Left | Right), Reads(0)}},
+        TrackerCase{"AClickWhileAnotherButtonIsHeldKeepsTheHeldOne",
+                    {Press(Middle), Reads(Middle), Press(Left), Release(Left), Reads(Middle | Left), Reads(Middle)}},
+        TrackerCase{"TwoClicksBetweenPollsAreOnePressAndAPressAfterAPollIsNew",
+                    {Press(Left), Release(Left), Press(Left), Release(Left), Reads(Left), Press(Left), Release(Left),
+                     Reads(Left), Reads(0)}},
+        TrackerCase{"APressStillDownAtThePollStaysDownAfterIt",
+                    {Press(Left), Release(Left), Press(Left), Reads(Left), Reads(Left)}}),
+    [](const auto& test) { return std::string(test.param.name); });
 
 }  // namespace
 }  // namespace quarne

@@ -27,7 +27,7 @@ need_tools() {
   done
 }
 
-# Every file and link the install puts under its prefix, directories aside.
+# Every file and link the station's package puts under its prefix, directories aside.
 expected_files() {
   cat <<'EOF'
 bin/quarne
@@ -46,6 +46,20 @@ share/icons/hicolor/scalable/apps/quarne.svg
 share/man/man1/quarne-station.1.gz
 share/man/man1/quarne.1.gz
 EOF
+}
+
+# The same for the SDR plug-in's package.
+expected_sdr_files() {
+  echo "lib/$(dpkg-architecture -qDEB_HOST_MULTIARCH)/quarne/quarne-sdr.so"
+  cat <<'EOF'
+share/doc/quarne-sdr/changelog.gz
+share/doc/quarne-sdr/copyright
+EOF
+}
+
+# What `cmake --install` puts there: both.
+expected_install_files() {
+  { expected_files; expected_sdr_files; } | LC_ALL=C sort
 }
 
 files_under() {

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # `cmake --install` into a fresh prefix: exactly the expected files, the programs run
 # from there, the unit starts the program there, the exit screen names the README
-# there, the compressed pages and changelog are those of the tree, the icons have
+# there, the program finds the SDR plug-in there, the compressed pages and changelog are those of the tree, the icons have
 # their sizes, the desktop entry starts a program the install has and shows its icon.
 # Usage: install_tree_test.sh PATH_TO_QUARNE BUILD_DIR SOURCE_DIR VERSION
 . "$(dirname "$0")/common.sh"
@@ -10,7 +10,7 @@ need_tools cmake gzip file desktop-file-validate dpkg-parsechangelog
 prefix=$work/prefix
 install_tree "$prefix"
 
-diff -u <(expected_files) <(files_under "$prefix") >"$work/list.diff" ||
+diff -u <(expected_install_files) <(files_under "$prefix") >"$work/list.diff" ||
   { cat "$work/list.diff" >&2; fail "the install's files differ from the expected list (- expected, + installed)"; }
 
 for program in quarne quarne-station; do
@@ -36,6 +36,12 @@ echo "0.1 close" >"$station/script.txt"
 farewell=$(cd "$station" && "$prefix/bin/quarne" --headless --script script.txt) || fail "the installed quarne's run exits $?"
 grep -qxF "    Help: $prefix/share/doc/quarne/README.md" <<<"$farewell" ||
   fail "the installed quarne's exit screen does not name its README: $farewell"
+
+# The installed program finds the installed SDR plug-in: an IQ replay runs.
+head -c 500000 /dev/zero | tr '\0' '\200' >"$station/quiet.cu8"
+(cd "$station" && "$prefix/bin/quarne" --headless --script script.txt --com 1=iq:quiet.cu8,rate=250000,freq=143049000) \
+  >/dev/null 2>"$work/iq.err" || fail "the installed quarne's IQ replay exits $?: $(cat "$work/iq.err")"
+grep -qi "plug-in" "$work/iq.err" && fail "the installed quarne's IQ replay says: $(cat "$work/iq.err")"
 
 # The launcher as the menu starts it: a station folder made under HOME.
 home=$work/home

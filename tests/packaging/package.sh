@@ -1,9 +1,14 @@
-# Builds the Debian package from the build tree with cpack into $work/package and
-# prints its path. CPack's own work folder goes there too, out of the build tree.
-build_package() {
+# Builds the Debian packages from the build tree with cpack into $work/package: the
+# station's and the SDR plug-in's. CPack's own work folder goes there too, out of the
+# build tree. Then $station_deb and $sdr_deb are their paths.
+build_packages() {
   (cd "$build" && cpack -G DEB -B "$work/package") >"$work/cpack.log" 2>&1 ||
     { cat "$work/cpack.log" >&2; fail "cpack -G DEB failed"; }
-  local debs=("$work"/package/*.deb)
-  [ ${#debs[@]} -eq 1 ] && [ -f "${debs[0]}" ] || fail "cpack made no single .deb: ${debs[*]}"
-  echo "${debs[0]}"
+  local arch debs
+  arch=$(dpkg --print-architecture)
+  debs=("$work"/package/*.deb)
+  station_deb=$work/package/quarne_${version}_$arch.deb
+  sdr_deb=$work/package/quarne-sdr_${version}_$arch.deb
+  [ ${#debs[@]} -eq 2 ] && [ -f "$station_deb" ] && [ -f "$sdr_deb" ] ||
+    fail "cpack did not make quarne_${version}_$arch.deb and quarne-sdr_${version}_$arch.deb alone: ${debs[*]}"
 }

@@ -2,7 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -14,13 +13,12 @@
 namespace quarne {
 namespace {
 
-using testing::CountPixels;
 using testing::CountScreenPixels;
 using testing::PixelsEqual;
-using testing::SamplingTest;
-using testing::VirtualMicroseconds;
 
-TEST_F(SamplingTest, ThePlottingStepJoinsThePreviousPointToTheNewOne) {
+using SignalTrace = testing::SamplingTest;
+
+TEST_F(SignalTrace, ThePlottingStepJoinsThePreviousPointToTheNewOne) {
   ClearDevice();
   SetColor(LightGreen);
   state.samples.PreviousIndex = 4;
@@ -34,14 +32,14 @@ TEST_F(SamplingTest, ThePlottingStepJoinsThePreviousPointToTheNewOne) {
   EXPECT_EQ(state.samples.PreviousValue, 60);
 }
 
-TEST_F(SamplingTest, TheReferenceLineIsCyanAtY227AcrossTheTracePanel) {
+TEST_F(SignalTrace, TheReferenceLineIsCyanAtY227AcrossTheTracePanel) {
   ClearDevice();
   DrawReferenceLine(state.samples);
   EXPECT_TRUE(PixelsEqual(30, 227, 285, 227, Cyan));
   EXPECT_EQ(CountScreenPixels(Cyan), 256);
 }
 
-TEST_F(SamplingTest, TheLegendPointsAtTheLineInBlackInEitherLanguage) {
+TEST_F(SignalTrace, TheLegendPointsAtTheLineInBlackInEitherLanguage) {
   for (const char* language : {"FR", "GB"}) {
     state.settings.Language = language;
     const std::string cp437 = state.settings.Language == "FR" ? "\x11 Niveau de R\x82"

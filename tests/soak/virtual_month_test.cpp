@@ -24,6 +24,7 @@
 #include <vector>
 
 #include "files/day_file.h"
+#include "support/golden_text.h"
 #include "support/mosquitto_broker.h"
 #include "support/test_support.h"
 #include "uplink/ftp_test_server.h"
@@ -107,19 +108,6 @@ std::string TextOf(const std::string& json, const std::string& key) {
 
 std::string TwoDigits(int n) { return (n < 10 ? "0" : "") + std::to_string(n); }
 
-std::string ReportCell(const std::string& count) {
-  if (count == "?") return "??? ";
-  std::string cell = count.size() == 1 ? " " + count + "  " : count.size() == 2 ? " " + count + " " : count;
-  return cell.size() == 3 ? cell + " " : cell;
-}
-
-// The upload file's cell of a day-file count: three digits at least, four characters.
-std::string UploadCell(const std::string& count) {
-  if (count == "?") return "??? ";
-  std::string cell = std::string(count.size() < 3 ? 3 - count.size() : 0, '0') + count;
-  return cell.size() < 4 ? cell + " " : cell;
-}
-
 TEST(VirtualMonth, DayFilesHoldTheEchoesCountedAndReportsAndHourMessagesTheDayFiles) {
   TempFolder folder;
   testing::WriteFile(folder / "QNC.CFG", "COM1\r\n 12566\r\n10\r\nNO FILE\r\n0\r\n0\r\nGB\r\n");
@@ -151,8 +139,8 @@ TEST(VirtualMonth, DayFilesHoldTheEchoesCountedAndReportsAndHourMessagesTheDayFi
     published[TextOf(message, "date")][NumberOf(message, "hour")].push_back(NumberOf(message, "count"));
   int messages_checked = 0;
   int day_files = 0, total = 0;
-  std::map<std::string, std::vector<std::string>> report_rows;  // RMOBMMYY.txt -> its lines
-  std::map<std::string, std::vector<std::string>> upload_rows;  // Soak_MMYYYYrmob.TXT -> its lines
+  std::map<std::string, std::string> report_bytes;  // RMOBMMYY.txt -> its bytes
+  std::map<std::string, std::string> upload_bytes;  // Soak_MMYYYYrmob.TXT -> its bytes
   for (int offset = 0; offset <= Days; ++offset) {
     std::tm date{};
     date.tm_year = 103, date.tm_mon = 0, date.tm_mday = 16 + offset, date.tm_hour = 12;
@@ -167,15 +155,13 @@ TEST(VirtualMonth, DayFilesHoldTheEchoesCountedAndReportsAndHourMessagesTheDayFi
     const std::string iso_date = std::to_string(date.tm_year + 1900) + "-" + TwoDigits(date.tm_mon + 1) + "-" +
                                  TwoDigits(date.tm_mday);
     const std::string report = "RMOB" + TwoDigits(date.tm_mon + 1) + "03.txt";
-    if (!report_rows.count(report)) report_rows[report] = SplitCrLfLines(ReadFile(folder / report));
+    if (!report_bytes.count(report)) report_bytes[report] = ReadFile(folder / report);
     const std::string upload = "Soak_" + TwoDigits(date.tm_mon + 1) + "2003rmob.TXT";
-    if (!upload_rows.count(upload)) upload_rows[upload] = SplitCrLfLines(ReadFile(folder / upload));
+    if (!upload_bytes.count(upload)) upload_bytes[upload] = ReadFile(folder / upload);
     for (int hour = 0; hour < 24; ++hour) {
       const std::string& line = lines[static_cast<std::size_t>(hour)];
       const std::string count = line.substr(line.find(';') + 1);
       const bool ran = offset < Days || hour == 0;  // the month ends ten minutes after midnight
-      const std::string upload_cell =
-          upload_rows[upload].at(static_cast<std::size_t>(date.tm_mday)).substr(4 + 5 * static_cast<std::size_t>(hour), 4);
       const bool closed = offset < Days;
       const auto day_messages = published.find(iso_date);
       const std::vector<int> hour_counts = day_messages == published.end() || !day_messages->second.count(hour)
@@ -193,22 +179,25 @@ TEST(VirtualMonth, DayFilesHoldTheEchoesCountedAndReportsAndHourMessagesTheDayFi
       }
       if (!ran) {
         EXPECT_EQ(count, "?") << stamp << " " << hour;
-        EXPECT_EQ(upload_cell, "??? ") << upload << " day " << date.tm_mday << " hour " << hour;
+        EXPECT_EQ(testing::TableCell(upload_bytes[upload], date.tm_mday, hour), "??? ")
+            << upload << " day " << date.tm_mday << " hour " << hour;
         continue;
       }
-      EXPECT_EQ(upload_cell, UploadCell(count)) << upload << " day " << date.tm_mday << " hour " << hour;
+      EXPECT_TRUE(testing::CellShowsCount(upload_bytes[upload], date.tm_mday, hour, count)) << upload;
       const auto day = counted.find(stamp);
       const int echoes = day == counted.end() || !day->second.count(hour) ? 0 : day->second.at(hour);
       EXPECT_EQ(count, std::to_string(echoes)) << stamp << " hour " << hour;
       total += echoes;
-      const auto& rows = report_rows[report];
-      ASSERT_GT(rows.size(), static_cast<std::size_t>(date.tm_mday)) << report;
-      EXPECT_EQ(rows[static_cast<std::size_t>(date.tm_mday)].substr(4 + 5 * static_cast<std::size_t>(hour), 4),
-                ReportCell(count))
-          << report << " day " << date.tm_mday << " hour " << hour;
+      ASSERT_GT(SplitCrLfLines(report_bytes[report]).size(), static_cast<std::size_t>(date.tm_mday)) << report;
+      EXPECT_TRUE(testing::CellShowsCount(report_bytes[report], date.tm_mday, hour, count)) << report;
     }
   }
   EXPECT_EQ(day_files, Days + 1);
+  // The cells' format, as the month's goldens show it (QUARNE_UPDATE_GOLDEN=1 rewrites
+  // them when the simulated sky changes).
+  for (const auto& files : {report_bytes, upload_bytes})
+    for (const auto& [name, bytes] : files)
+      EXPECT_TRUE(testing::TextMatchesGolden("soak", "virtual_month-" + name, bytes));
   EXPECT_EQ(messages_checked, ClosedHours);
   int published_echoes = 0;
   for (const std::string& message : hour_messages) published_echoes += NumberOf(message, "count");

@@ -42,7 +42,7 @@ std::int64_t SteadyNowNs() {
 }
 
 std::uint32_t RgbOf(Colour colour) {
-  const Rgb& c = VgaPalette[colour];
+  const RgbColour& c = VgaPalette[colour];
   return static_cast<std::uint32_t>(c.r << 16 | c.g << 8 | c.b);
 }
 

@@ -24,7 +24,7 @@ std::string ActualPathFor(const std::string& golden_png_path) {
   return (golden.parent_path() / (golden.stem().string() + "-ACTUAL.png")).string();
 }
 
-bool SameRgb(const std::uint8_t* rgb, const Rgb& expected) {
+bool SameRgb(const std::uint8_t* rgb, const RgbColour& expected) {
   return rgb[0] == expected.r && rgb[1] == expected.g && rgb[2] == expected.b;
 }
 
@@ -86,7 +86,7 @@ std::string GoldenPath(const std::string& test_folder, const std::string& name) 
   WriteScreenPng(actual_path);
   const std::uint8_t* expected =
       &golden->rgb[(static_cast<std::size_t>(first_y) * ScreenWidth + first_x) * 3];
-  const Rgb& actual = VgaPalette[pixels[first_y * ScreenWidth + first_x]];
+  const RgbColour& actual = VgaPalette[pixels[first_y * ScreenWidth + first_x]];
   return ::testing::AssertionFailure()
          << differing << " pixels differ from " << golden_png_path << "; the first at (" << first_x
          << ", " << first_y << ") is (" << int{actual.r} << "," << int{actual.g} << ","

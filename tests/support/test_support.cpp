@@ -65,6 +65,12 @@ ProgramRun RunQuarne(const std::vector<std::string>& args, const std::filesystem
 
 ProgramRun RunQuarne(const std::vector<std::string>& args, const std::filesystem::path& folder,
                      const std::vector<std::pair<std::string, std::string>>& environment) {
+  return RunProgram(QUARNE_BINARY, args, folder, environment);
+}
+
+ProgramRun RunProgram(const std::filesystem::path& program_path, const std::vector<std::string>& args,
+                      const std::filesystem::path& folder,
+                      const std::vector<std::pair<std::string, std::string>>& environment) {
   const std::filesystem::path out_path = folder / ".quarne-stdout";
   const std::filesystem::path err_path = folder / ".quarne-stderr";
   // The child's environment, made before the fork: this one's, with `environment` over it.
@@ -88,7 +94,7 @@ ProgramRun RunQuarne(const std::vector<std::string>& args, const std::filesystem
     std::freopen(out_path.c_str(), "w", stdout);
     std::freopen(err_path.c_str(), "w", stderr);
     std::vector<char*> argv;
-    std::string program = QUARNE_BINARY;
+    std::string program = program_path.string();
     argv.push_back(program.data());
     std::vector<std::string> copies = args;
     for (auto& a : copies) argv.push_back(a.data());

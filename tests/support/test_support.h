@@ -44,6 +44,10 @@ ProgramRun RunQuarne(const std::vector<std::string>& args, const std::filesystem
 // The same with `environment` (name, value) set in the child only, such as its TZ.
 ProgramRun RunQuarne(const std::vector<std::string>& args, const std::filesystem::path& folder,
                      const std::vector<std::pair<std::string, std::string>>& environment);
+// The same with another copy of the program, at `program`.
+ProgramRun RunProgram(const std::filesystem::path& program, const std::vector<std::string>& args,
+                      const std::filesystem::path& folder,
+                      const std::vector<std::pair<std::string, std::string>>& environment = {});
 
 // The process's TZ set to `zone` (and tzset called) for the object's life; the TZ it
 // had, or none, is given back after.

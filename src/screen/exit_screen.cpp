@@ -1,11 +1,10 @@
-#include "control/exit_screen.h"
+#include "screen/exit_screen.h"
 
 #include <string>
 
 #include "machine/readme_location.h"
 #include "machine/text_screen.h"
-#include "station/bilingual_text.h"
-#include "station/station_settings.h"
+#include "screen/exit_screen_texts.h"
 
 namespace quarne {
 
@@ -15,14 +14,14 @@ constexpr int TextColumn = 5;
 constexpr std::size_t RowRoom = 80 - TextColumn + 1;
 }  // namespace
 
-void ShowExitScreen(const StationState& state, std::string_view readme) {
+void ShowExitScreen(const RunSettings& settings, std::string_view readme) {
   TextColor(14);
   TextBackground(1);
   ClrScr();
   GotoXY(TextColumn, 5);
-  WriteLine("BY from QUARNE V 5.1 DOS !");
+  WriteLine(FarewellLine);
   GotoXY(TextColumn, 7);
-  const std::string_view lead = InLanguage(state.settings, ReadmeLead);
+  const std::string_view lead = InLanguage(settings, ReadmeLead);
   if (lead.size() + readme.size() <= RowRoom) {
     WriteLine(std::string(lead) + std::string(readme));
   } else {

@@ -1,12 +1,13 @@
-#include "control/exit_screen.h"
+#include "screen/exit_screen.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 
 #include "machine/text_screen.h"
-#include "station/station_settings.h"
+#include "screen/exit_screen_texts.h"
 #include "support/test_support.h"
+#include "control/station_state.h"
 
 namespace quarne {
 namespace {
@@ -30,7 +31,7 @@ TEST(ExitScreen, NamesTheReadmeInTheStationsLanguageWithinTheScreensWidth) {
     testing::FreshHeadlessMachine();
     StationState state;
     state.settings.Language = c.language;
-    ShowExitScreen(state, c.readme);
+    ShowExitScreen(state.settings, c.readme);
     EXPECT_EQ(TextScreenRowPlain(5), "    BY from QUARNE V 5.1 DOS !");
     EXPECT_EQ(TextScreenRowPlain(7), c.row7);
     EXPECT_EQ(TextScreenRowPlain(8), c.row8);

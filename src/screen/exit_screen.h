@@ -3,13 +3,13 @@
 
 #include <string_view>
 
-#include "control/station_state.h"
+#include "station/run_settings.h"
 
 namespace quarne {
 
 // Yellow on blue: the farewell line, where the README is (`readme`, in the station's
 // language), and the credit line in grey. A path too long for the row after the lead
 // goes whole to the row below, shortened to the screen's width if need be.
-void ShowExitScreen(const StationState& state, std::string_view readme);
+void ShowExitScreen(const RunSettings& settings, std::string_view readme);
 
 }  // namespace quarne

@@ -1,0 +1,13 @@
+#pragma once
+// The main screen as the station opens it, and as a run starts afresh on it. The
+// comment of each operation names the colour it leaves current.
+
+namespace quarne {
+
+// Graphics mode on, the screen blue, then the main screen built over it.
+void OpenMainScreen();  // white
+// After a reset: the reset button raised again, the pointer shown, and the status
+// band's label and message and the date banner's text painted out.
+void ClearMainScreenForFreshStart();  // light grey
+
+}  // namespace quarne
