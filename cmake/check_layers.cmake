@@ -16,6 +16,10 @@ set(QUARNE_LAYERS_status_page status_page station machine)
 set(QUARNE_LAYERS_mqtt        mqtt station machine)
 set(QUARNE_LAYERS_control     control acquisition screen files uplink mqtt status_page station host boxes machine)
 
+# Headers refused to a module although their module is in its row: control/ draws
+# nothing itself, it calls screen/.
+set(QUARNE_REFUSED_control    machine/graphics.h)
+
 function(quarne_check_layers source_dir)
   file(GLOB_RECURSE files RELATIVE ${source_dir} ${source_dir}/*.h ${source_dir}/*.cpp)
   set(faults "")
@@ -41,6 +45,10 @@ function(quarne_check_layers source_dir)
             string(APPEND faults
               "    the whole StationState is control's: take the records of src/station/ it is made of\n")
           endif()
+        elseif("${target}/${CMAKE_MATCH_2}" IN_LIST QUARNE_REFUSED_${module})
+          string(APPEND faults
+            "  src/${relative}:${line_number}: ${module}/ includes ${target}/${CMAKE_MATCH_2}, "
+            "which cmake/check_layers.cmake refuses to ${module}/\n")
         endif()
       endif()
     endforeach()

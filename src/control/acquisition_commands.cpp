@@ -6,14 +6,14 @@
 #include "control/pause.h"
 #include "files/raw_recording.h"
 #include "machine/delay.h"
-#include "machine/graphics.h"
 #include "machine/orderly_end.h"
 #include "screen/input_regions.h"
 #include "station/key_codes.h"
+#include "screen/acquisition_steps.h"
 #include "screen/main_screen.h"
-#include "screen/layout.h"
 #include "screen/pointer_input.h"
 #include "screen/recording_indicator.h"
+#include "control/station_state.h"
 
 namespace quarne {
 
@@ -49,9 +49,7 @@ void SwitchRecordingOff(StationState& state) {
 }
 
 void ResumeAfterArrow(StationState& state) {
-  ShowPointer();
   state.input.PointerState.buttons = 0;
-  SetColor(LightGreen);
 }
 
 }  // namespace
@@ -83,16 +81,13 @@ std::optional<AcquisitionOutcome> AcquisitionCommands(StationState& state) {
 }
 
 void ResetCommand(StationState& state) {
-  HidePointer();
-  DrawResetButton(Images().PressedButtonFace, ResetLabelX);
-  DrawStartStopPair(StartStopLook::Stopped);
+  DrawResetPressed();
   ResetEchoLog(state);
   ResetDayFile(state);
 }
 
 void ThresholdUp(StationState& state) {
-  HidePointer();
-  DrawThresholdArrow(ThresholdArrow::Up, ButtonLook::Pressed);
+  PressThresholdArrow(ThresholdArrow::Up);
   ++state.settings.Threshold;
   if (state.settings.Threshold > HighestThreshold) {
     state.settings.Threshold = HighestThreshold;
@@ -100,13 +95,12 @@ void ThresholdUp(StationState& state) {
   }
   ShowThreshold(state.settings.Threshold);
   FinishThresholdStep(state);
-  DrawThresholdArrow(ThresholdArrow::Up, ButtonLook::Raised);
+  RaiseThresholdArrow(ThresholdArrow::Up);
   ResumeAfterArrow(state);
 }
 
 void ThresholdDown(StationState& state) {
-  HidePointer();
-  DrawThresholdArrow(ThresholdArrow::Down, ButtonLook::Pressed);
+  PressThresholdArrow(ThresholdArrow::Down);
   const std::int16_t lowered_from = state.settings.Threshold;
   EraseThresholdGauge(lowered_from);  // before a beep at 0
   --state.settings.Threshold;
@@ -117,22 +111,19 @@ void ThresholdDown(StationState& state) {
   ShowThreshold(state.settings.Threshold);
   RestoreUpArrowAfterLowering(lowered_from);
   FinishThresholdStep(state);
-  DrawThresholdArrow(ThresholdArrow::Down, ButtonLook::Raised);
+  RaiseThresholdArrow(ThresholdArrow::Down);
   ResumeAfterArrow(state);
 }
 
 void SwitchRawRecording(StationState& state) {
-  HidePointer();
-  ClearStatusLine();
-  DrawEmptyRawBox();
+  BeginRecordingSwitch();
   if (state.settings.RawRecording) {
     SwitchRecordingOff(state);
   } else {
     SwitchRecordingOn(state);
   }
   Delay(RecordingSwitchPauseMs);
-  SetColor(LightGreen);
-  ShowPointer();
+  EndRecordingSwitch();
 }
 
 }  // namespace quarne

@@ -13,15 +13,16 @@
 #include "files/day_file.h"
 #include "files/raw_recording.h"
 #include "machine/clock.h"
-#include "machine/graphics.h"
 #include "machine/keyboard.h"
 #include "station/key_codes.h"
+#include "screen/acquisition_steps.h"
 #include "screen/calibration_screen.h"
 #include "screen/main_screen.h"
 #include "screen/pointer_input.h"
 #include "screen/readouts.h"
 #include "screen/recording_indicator.h"
 #include "screen/signal_trace.h"
+#include "control/station_state.h"
 
 namespace quarne {
 
@@ -62,11 +63,6 @@ void StartTrace(StationState& state) {
   }
 }
 
-void ShowAcquisitionInProgress(const StationState& state) {
-  DrawAcquisitionLabels(state);
-  DrawAcquisitionMessage(state.settings);
-}
-
 // A calibration made on a loud echo leaves the noise far below the reference once
 // the echo is gone, and faint echoes unheard: a few such blocks in a row call for
 // another. The watch ends after enough blocks at the level.
@@ -101,7 +97,6 @@ void ChangeOfHour(StationState& state) {
 std::optional<AcquisitionOutcome> ReadWaitingKeys(StationState& state) {
   while (KeyPressed()) {
     state.input.KeyCode = ReadKey();
-    SetColor(LightGreen);
     if (IsQuitCode(state.input.KeyCode)) return AcquisitionOutcome::Quit;
   }
   return std::nullopt;
@@ -112,15 +107,12 @@ std::optional<AcquisitionOutcome> ReadWaitingKeys(StationState& state) {
 std::optional<AcquisitionOutcome> EnterAcquisition(StationState& state, AcquisitionEntry entry) {
   DrawAcquisitionPanels(state, entry);
   RaiseInterfaceLines(state.settings);
-  SetColor(LightGreen);
   ShowPointer();
   StartTrace(state);
   RestartEventCounting();
   if (IsQuitCode(state.input.KeyCode)) return AcquisitionOutcome::Quit;
-  ShowAcquisitionInProgress(state);
-  DrawRecordingIndicator(state.settings, state.raw, true);
+  DrawAcquisitionStarted(state.settings, state.raw);
   RawAcquisitionStart(state.raw, state.settings, entry.after_recalibration);
-  SetColor(LightGreen);
   return std::nullopt;
 }
 
@@ -164,9 +156,7 @@ std::optional<AcquisitionOutcome> BlockEnd(StationState& state) {
   // Before the trace is cleared, so that a screen copy shows the whole block.
   HandBlockEndToOutputs(state);
   ResetTrace(state);
-  SetColor(Black);
   if (block.signal_lost) DrawSignalLostWarning(state.settings);
-  SetColor(LightGreen);
   return std::nullopt;
 }
 

@@ -18,7 +18,6 @@
 #include "files/raw_recording.h"
 #include "files/safe_file_write.h"
 #include "machine/delay.h"
-#include "machine/graphics.h"
 #include "machine/keyboard.h"
 #include "machine/orderly_end.h"
 #include "machine/readme_location.h"
@@ -140,7 +139,6 @@ std::optional<LifecycleStep> SettlePort(StationState& state) {
 void StartStation(StationState& state) {
   // A rewrite cut short by a power cut or a kill leaves its temporary behind.
   RemoveStaleTemporaries();
-  HidePointer();
   state.settings.Language = "}";
   OpenMainScreen();
 }
@@ -187,15 +185,14 @@ LifecycleStep RestartFromScratch(StationState& state) {
 LifecycleStep RestartForPort(StationState& state) {
   state.input.PointerState.buttons = 0;
   WriteConfigRequest(" ");
-  HidePointer();
-  ClearStatusLine();
+  ClearStatusLineForPortRestart();
   return LifecycleStep::StartRun;
 }
 
 void ShutDown(StationState& state) {
   NoteShutDown(state);
   if (state.settings.RawRecording || state.raw.RawFileHandle != nullptr) CloseRawFile(state.raw);
-  CloseGraph();
+  CloseScreen();
   ShowExitScreen(state.settings, ReadmePath().string());
   DropInterfaceLines(state.settings);
   // An end asked from outside (window closed, signal) never loses the hour's count.

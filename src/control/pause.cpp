@@ -1,22 +1,21 @@
 #include "control/pause.h"
 
 #include "control/station_events.h"
-#include "machine/graphics.h"
 #include "machine/keyboard.h"
 #include "machine/orderly_end.h"
 #include "screen/input_regions.h"
 #include "station/key_codes.h"
+#include "screen/acquisition_steps.h"
 #include "screen/main_screen.h"
 #include "screen/pointer_input.h"
+#include "control/station_state.h"
 
 namespace quarne {
 
 namespace {
 
 void ShowPaused() {
-  HidePointer();
-  DrawStartStopPair(StartStopLook::Stopped);
-  ShowPointer();
+  DrawPausedButtons();
 }
 
 // One poll of the paused screen: Start marks KeyCode 125; Com and Quit end acquisition.
@@ -38,12 +37,9 @@ std::optional<AcquisitionOutcome> PausePoll(StationState& state) {
 }
 
 void Resume(StationState& state) {
-  HidePointer();
-  DrawStartStopPair(StartStopLook::Running);
-  SetColor(LightGreen);
+  DrawResumedButtons();
   state.input.KeyCode = KeyCodeNeutral;
   state.input.PointerState.buttons = 0;
-  ShowPointer();
 }
 
 }  // namespace

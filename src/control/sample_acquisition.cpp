@@ -2,8 +2,8 @@
 
 #include "acquisition/sampling.h"
 #include "files/raw_recording.h"
-#include "machine/graphics.h"
 #include "screen/signal_trace.h"
+#include "control/station_state.h"
 
 namespace quarne {
 
@@ -29,7 +29,6 @@ void ResetTrace(StationState& state) {
 
 void ReferenceBurst(StationState& state) {
   ClearTracePanel();
-  SetColor(LightGreen);
   for (int i = 0; i < BurstSamples; ++i) {
     PlotSample(state.samples, TakeSample(state.settings, state.sampling));
     ++state.samples.SampleIndex;

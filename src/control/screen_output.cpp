@@ -4,10 +4,8 @@
 #include <span>
 
 #include "control/echo_outputs.h"
-#include "machine/graphics.h"
-#include "screen/distribution_panel.h"
-#include "screen/hour_chart.h"
-#include "screen/readouts.h"
+#include "screen/acquisition_steps.h"
+#include "control/station_state.h"
 
 namespace quarne {
 
@@ -17,13 +15,8 @@ class ScreenOutput final : public EchoOutput {
  public:
   void OnBlock(StationState& state, const BlockResult& result) override {
     const auto drawn_values = std::span(result.value_counts).first(static_cast<std::size_t>(state.samples.BlockLength));
-    DrawDistributionPanel(drawn_values, result.flux, result.midrange);
-    if (result.HasEcho()) {
-      DrawEchoCountReadout(state.settings, state.hour);
-      UpdateHourBar(state.chart, state.hour);
-    }
-    DrawReadoutValues(state.settings, state.block);
-    SetColor(LightGreen);
+    DrawBlockOnMainScreen(state.settings, state.chart, state.hour, state.block, drawn_values, result.flux,
+                          result.midrange, result.HasEcho());
   }
 };
 

@@ -5,22 +5,18 @@
 #include <algorithm>
 #include <array>
 #include <chrono>
-#include <cstring>
 #include <optional>
 #include <utility>
 
 #include "control/network_report_output.h"
 #include "machine/backend.h"
 #include "machine/clock.h"
-#include "machine/graphics.h"
+#include "screen/screen_copy.h"
+#include "control/station_state.h"
 
 namespace quarne {
 
-static_assert(SnapshotScreenWidth == ScreenWidth && SnapshotScreenHeight == ScreenHeight);
-
 namespace {
-
-constexpr SurfaceArea WholeScreen{0, 0, ScreenWidth - 1, ScreenHeight - 1};
 
 struct Publication {
   std::shared_ptr<SnapshotBoard> board;
@@ -28,8 +24,8 @@ struct Publication {
   std::uint64_t screen_copies = 0;
   std::int64_t copied_ns = 0;
   // The area each slot of the board's screen lacks; all of it until first written.
-  std::array<std::optional<SurfaceArea>, LatestCopy<ScreenCopy>::Slots> screen_lacks{
-      WholeScreen, WholeScreen, WholeScreen};
+  std::array<std::optional<PixelArea>, LatestCopy<ScreenCopy>::Slots> screen_lacks{
+      WholeScreenArea(), WholeScreenArea(), WholeScreenArea()};
   DayCounts day{};
   bool day_noted = false;
   int previous_hour = -1;
@@ -129,7 +125,7 @@ void FillFigures(const Publication& p, const StationState& state, BlockEndTime n
   s.record_problem = StationRecordProblemText();
 }
 
-void Extend(std::optional<SurfaceArea>& area, const SurfaceArea& more) {
+void Extend(std::optional<PixelArea>& area, const PixelArea& more) {
   if (!area) {
     area = more;
     return;
@@ -138,16 +134,6 @@ void Extend(std::optional<SurfaceArea>& area, const SurfaceArea& more) {
   area->top = std::min(area->top, more.top);
   area->right = std::max(area->right, more.right);
   area->bottom = std::max(area->bottom, more.bottom);
-}
-
-// Row by row: a single copy of a large area takes glibc's string-instruction path,
-// which some processors run many times slower than copies of a row's size.
-void CopyArea(std::uint8_t* to, const SurfaceArea& area) {
-  const std::size_t width = static_cast<std::size_t>(area.right - area.left + 1);
-  for (int row = area.top; row <= area.bottom; ++row) {
-    const std::size_t at = static_cast<std::size_t>(row * ScreenWidth + area.left);
-    std::memcpy(to + at, SurfacePixels() + at, width);
-  }
 }
 
 // Unwatched, a copy now and then all the same: a first look at the page while the loop
@@ -160,14 +146,14 @@ void CopyScreenWhenDue(Publication& p, std::int64_t now_ns) {
   ScreenWatch& watch = p.board->screen_watch;
   const bool first = p.screen_copies == 0;
   if (!first && !watch.Watched(now_ns) && now_ns - p.copied_ns < UnwatchedCopyIntervalNs) return;
-  const std::optional<SurfaceArea> changed = TakeChangedArea(ChangedAreaTaker::ScreenCopy);
+  const std::optional<PixelArea> changed = TakeScreenChangeForCopy();
   if (changed)
-    for (std::optional<SurfaceArea>& lacks : p.screen_lacks) Extend(lacks, *changed);
+    for (std::optional<PixelArea>& lacks : p.screen_lacks) Extend(lacks, *changed);
   if (first || changed) {
-    std::optional<SurfaceArea>& lacks = p.screen_lacks[p.board->screen.WritingSlot()];
+    std::optional<PixelArea>& lacks = p.screen_lacks[p.board->screen.WritingSlot()];
     const std::uint64_t copies = ++p.screen_copies;
     p.board->screen.Publish([&](ScreenCopy& copy) {
-      if (lacks) CopyArea(copy.pixels.data(), *lacks);
+      if (lacks) CopyScreenArea(copy.pixels.data(), *lacks);
       copy.copies = copies;
       copy.copied_steady_ns = now_ns;
     });

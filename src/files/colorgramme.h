@@ -12,6 +12,9 @@ namespace quarne {
 constexpr int ColorgrammeWidth = 700;
 constexpr int ColorgrammeHeight = 220;
 
+// An origin and a size, as the picture's layout is written (6-pixel cells every 8 pixels,
+// 10-pixel hour slots) and its tests measure it; the rasteriser's PixelArea, which holds
+// its edges instead, is made from it where a box is filled.
 struct PixelBox {
   int x = 0, y = 0, width = 0, height = 0;
 };

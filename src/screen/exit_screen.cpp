@@ -2,11 +2,14 @@
 
 #include <string>
 
+#include "machine/graphics.h"
 #include "machine/readme_location.h"
 #include "machine/text_screen.h"
 #include "screen/exit_screen_texts.h"
 
 namespace quarne {
+
+void CloseScreen() { CloseGraph(); }
 
 namespace {
 constexpr int TextColumn = 5;

@@ -17,7 +17,7 @@ namespace {
 
 void DrawFrenchFlag() {
   // Each band starts on the last column of the one before and paints over it.
-  constexpr Box flag = FrenchFlagArea;
+  constexpr PixelArea flag = FrenchFlagArea;
   constexpr int band = (flag.right - flag.left) / 3;
   SetColor(Blue);
   VerticalLines(flag.left, flag.left + band, flag.top, flag.bottom);

@@ -24,7 +24,7 @@ constexpr int UpArrowLowestRow = ThresholdUpArrowAt.y + ArrowFaceHeight - 1;
 
 MainScreenImages images;
 
-SavedImage Capture(const Box& box, std::string_view name) {
+SavedImage Capture(const PixelArea& box, std::string_view name) {
   SavedImage image;
   try {
     image.resize(ImageSize(box.left, box.top, box.right, box.bottom));
@@ -43,18 +43,18 @@ void SetFillColour(int colour) {
   SetFillPattern(pattern, colour);
 }
 
-void PaintArea(int colour, const Box& box) {
+void PaintArea(int colour, const PixelArea& box) {
   SetColor(colour);
   VerticalLines(box.left, box.right, box.top, box.bottom);
 }
 
-void OutlineBox(int colour, const Box& box) {
+void OutlineBox(int colour, const PixelArea& box) {
   SetColor(colour);
   Rectangle(box.left, box.top, box.right, box.bottom);
 }
 
 // An outline in `colour`, then a flood fill in the same colour from `seed` inside it.
-void FloodFilledBox(int colour, const Box& box, int seed_x, int seed_y) {
+void FloodFilledBox(int colour, const PixelArea& box, int seed_x, int seed_y) {
   OutlineBox(colour, box);
   SetFillColour(colour);
   FloodFill(seed_x, seed_y, colour);
@@ -72,7 +72,7 @@ void DrawText(int colour, int x, int y, std::string_view text) {
 
 // A light-grey face with its edges; the near edges (top, left) are drawn last so
 // that they own the top-right and bottom-left corners.
-void DrawButtonFace(const Box& box, ButtonLook look) {
+void DrawButtonFace(const PixelArea& box, ButtonLook look) {
   FloodFilledBox(LightGrey, box, box.left + 1, box.top + 1);
   const int near_edge = look == ButtonLook::Raised ? White : Black;
   const int far_edge = look == ButtonLook::Raised ? Black : White;
@@ -91,7 +91,7 @@ SavedImage BuildButtonImage(ButtonLook look, std::string_view name) {
 
 SavedImage BuildArrowImage(int x, ButtonLook look, std::string_view glyph, int glyph_y_offset,
                            std::string_view name) {
-  const Box face{x, ArrowFaceTop, x + ArrowFaceWidth - 1, ArrowFaceTop + ArrowFaceHeight - 1};
+  const PixelArea face{x, ArrowFaceTop, x + ArrowFaceWidth - 1, ArrowFaceTop + ArrowFaceHeight - 1};
   PutImage(x, ArrowFaceTop, images.RaisedButtonFace);
   DrawButtonFace(face, look);
   DrawText(Black, x + ArrowGlyphOffset, ArrowFaceTop + glyph_y_offset, glyph);

@@ -8,6 +8,7 @@
 namespace quarne {
 
 void OpenMainScreen() {
+  HidePointer();
   int driver = 0, mode = 0;
   InitGraph(driver, mode, " ");
   ClearDevice();
@@ -23,6 +24,11 @@ void ClearMainScreenForFreshStart() {
                 FreshStartStatusArea.bottom);
   VerticalLines(FreshStartBannerArea.left, FreshStartBannerArea.right, FreshStartBannerArea.top,
                 FreshStartBannerArea.bottom);
+}
+
+void ClearStatusLineForPortRestart() {
+  HidePointer();
+  ClearStatusLine();
 }
 
 }  // namespace quarne

@@ -14,7 +14,10 @@ void PlotSample(SampleBlockState& samples, std::int16_t s) {
   samples.PreviousValue = s;
 }
 
-void ClearTracePanel() { PutImage(TraceOrigin.x, TraceOrigin.y, Images().TracePanelImage); }
+void ClearTracePanel() {
+  PutImage(TraceOrigin.x, TraceOrigin.y, Images().TracePanelImage);
+  SetColor(LightGreen);
+}
 
 void DrawReferenceLine(const SampleBlockState& samples) {
   SetColor(Cyan);

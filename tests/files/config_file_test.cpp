@@ -163,9 +163,10 @@ class ConfigFileRead : public ConfigFile, public ::testing::WithParamInterface<R
 TEST_P(ConfigFileRead, ReadsTheSettingsTheFileHolds) {
   const ReadCase& c = GetParam();
   const ShortText raw_line = ReadFrom(c.bytes, c.language_before);
-  const ReadSettings read{state.settings.PortName.str(), state.settings.SamplingCount, state.settings.Threshold, raw_line.str(),
-                      RawLineMeansRecording(raw_line), state.settings.BurstLine, state.settings.ClockPollBlocks,
-                      state.settings.Language.str()};
+  const ReadSettings read{state.settings.PortName.str(),   state.settings.SamplingCount,
+                          state.settings.Threshold,        raw_line.str(),
+                          RawLineMeansRecording(raw_line), state.settings.BurstLine,
+                          state.settings.ClockPollBlocks,  state.settings.Language.str()};
   EXPECT_EQ(read, c.read);
 }
 

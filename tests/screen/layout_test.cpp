@@ -16,14 +16,16 @@ enum class Look { ButtonFace, ArrowFace, CheckBox, Flag };
 struct WidgetCase {
   const char* name;
   HitRegion region;
-  Box drawn;
+  PixelArea drawn;
   Look look;
 };
 
-constexpr Box FaceAt(Point at, int width, int height) { return {at.x, at.y, at.x + width - 1, at.y + height - 1}; }
+constexpr PixelArea FaceAt(Point at, int width, int height) {
+  return {at.x, at.y, at.x + width - 1, at.y + height - 1};
+}
 constexpr int FaceWidth = ButtonFaceArea.right - ButtonFaceArea.left + 1;
 constexpr int FaceHeight = ButtonFaceArea.bottom - ButtonFaceArea.top + 1;
-constexpr Box Button(Point at) { return FaceAt(at, FaceWidth, FaceHeight); }
+constexpr PixelArea Button(Point at) { return FaceAt(at, FaceWidth, FaceHeight); }
 
 const WidgetCase Widgets[] = {
     {"Quit", QuitButtonRegion, Button(QuitButtonAt), Look::ButtonFace},
@@ -45,16 +47,16 @@ const WidgetCase Widgets[] = {
 };
 
 // Every point a click can hit: the region's open interior.
-Box ClickablePoints(const HitRegion& r) { return {r.left + 1, r.top + 1, r.right - 1, r.bottom - 1}; }
+PixelArea ClickablePoints(const HitRegion& r) { return {r.left + 1, r.top + 1, r.right - 1, r.bottom - 1}; }
 
-bool Contains(const Box& outer, const Box& inner) {
+bool Contains(const PixelArea& outer, const PixelArea& inner) {
   return outer.left <= inner.left && inner.right <= outer.right && outer.top <= inner.top &&
          inner.bottom <= outer.bottom;
 }
 
 // What the screen shows inside `drawn` is the widget the case names.
 ::testing::AssertionResult LooksLikeItsWidget(const WidgetCase& c) {
-  const Box& b = c.drawn;
+  const PixelArea& b = c.drawn;
   switch (c.look) {
     case Look::ButtonFace:
       if (GetPixel(b.left, b.top) != White || GetPixel(b.right, b.bottom) != Black ||
@@ -103,7 +105,7 @@ TEST_F(Layout, NoTwoRegionsOfOneScreenOverlap) {
   for (const HitRegion& a : main_screen) {
     for (const HitRegion& b : main_screen) {
       if (&a == &b) continue;
-      const Box pa = ClickablePoints(a), pb = ClickablePoints(b);
+      const PixelArea pa = ClickablePoints(a), pb = ClickablePoints(b);
       const bool apart = pa.right < pb.left || pb.right < pa.left || pa.bottom < pb.top || pb.bottom < pa.top;
       EXPECT_TRUE(apart) << a.left << "," << a.top << " and " << b.left << "," << b.top;
     }
