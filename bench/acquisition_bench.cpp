@@ -48,12 +48,12 @@ SerialPortBackend& InstallPort(bool simulated) {
 void TakeSampleReads(benchmark::State& bench, bool simulated) {
   InstallPort(simulated);
   StationState state;
-  state.PortBase = Com1Base;
-  state.SamplingCount = ReadsPerSample;
+  state.settings.PortBase = Com1Base;
+  state.settings.SamplingCount = ReadsPerSample;
   for (auto _ : bench) {
-    benchmark::DoNotOptimize(TakeSample(state));
-    state.StatusTally[0x01] = 0;
-    state.StatusTally[0x11] = 0;
+    benchmark::DoNotOptimize(TakeSample(state.settings, state.sampling));
+    state.sampling.StatusTally[0x01] = 0;
+    state.sampling.StatusTally[0x11] = 0;
   }
   bench.SetItemsProcessed(bench.iterations() * static_cast<std::int64_t>(ReadsPerSample));
   RemoveSerialBackends();
@@ -85,8 +85,8 @@ BENCHMARK(BM_TakeSample_Sim);
 void TakeSampleOverBareReads(benchmark::State& bench, bool simulated) {
   SerialPortBackend& port = InstallPort(simulated);
   StationState state;
-  state.PortBase = Com1Base;
-  state.SamplingCount = ReadsPerSample;
+  state.settings.PortBase = Com1Base;
+  state.settings.SamplingCount = ReadsPerSample;
   using Clock = std::chrono::steady_clock;
   Clock::duration bare{}, sampling{};
   for (auto _ : bench) {
@@ -96,9 +96,9 @@ void TakeSampleOverBareReads(benchmark::State& bench, bool simulated) {
       benchmark::DoNotOptimize(status);
     }
     const auto middle = Clock::now();
-    benchmark::DoNotOptimize(TakeSample(state));
-    state.StatusTally[0x01] = 0;
-    state.StatusTally[0x11] = 0;
+    benchmark::DoNotOptimize(TakeSample(state.settings, state.sampling));
+    state.sampling.StatusTally[0x01] = 0;
+    state.sampling.StatusTally[0x11] = 0;
     const auto end = Clock::now();
     bare += middle - start;
     sampling += end - middle;
@@ -124,18 +124,18 @@ void AnalyseBlockBy(benchmark::State& bench, CountingRule rule) {
   SetCountingRule(rule);
   RestartEventCounting();
   StationState state;
-  state.Threshold = 25;
+  state.settings.Threshold = 25;
   std::uint32_t noise = 12345;
-  for (std::int16_t& s : state.SampleBlock) {
+  for (std::int16_t& s : state.samples.SampleBlock) {
     noise = noise * 1103515245u + 12345u;
     s = static_cast<std::int16_t>(115 + (noise >> 16) % 25);
   }
-  state.SampleBlock[100] = 170;
+  state.samples.SampleBlock[100] = 170;
   for (auto _ : bench) {
     AnalyseBlock(state);
-    benchmark::DoNotOptimize(state.Dispersion);
+    benchmark::DoNotOptimize(state.block.Dispersion);
   }
-  bench.counters["per_sample"] = benchmark::Counter(static_cast<double>(state.BlockLength),
+  bench.counters["per_sample"] = benchmark::Counter(static_cast<double>(state.samples.BlockLength),
                                                     benchmark::Counter::kIsIterationInvariantRate |
                                                         benchmark::Counter::kInvert);
   SetCountingRule(CountingRule::Blocks);

@@ -6,7 +6,7 @@
 #include "control/echo_logging.h"
 #include "host/headless_driver.h"
 #include "machine/backend.h"
-#include "station/station_state.h"
+#include "control/station_state.h"
 
 namespace quarne {
 namespace {
@@ -17,10 +17,10 @@ void BM_LogEcho(benchmark::State& bench) {
   InstallBackend(MakeHeadlessBackend(HeadlessOptions{}));
   StartEchoLog(true);
   StationState state;  // no day open: the hour start only drops the records
-  state.Flux = 140;
-  state.Dispersion = 17;
-  state.SampleMax = 213;
-  state.Threshold = 10;
+  state.block.Flux = 140;
+  state.block.Dispersion = 17;
+  state.block.SampleMax = 213;
+  state.settings.Threshold = 10;
   for (auto _ : bench) {
     for (int echo = 0; echo < EchoesPerHour; ++echo) LogEcho(state);
     StartEchoLogHour(state);

@@ -11,7 +11,7 @@
 #include <fstream>
 #include <string>
 
-#include "station/station_state.h"
+#include "control/station_state.h"
 #include "control/hour_change.h"
 #include "files/day_file.h"
 #include "files/monthly_report.h"
@@ -80,14 +80,14 @@ void BM_ChangeOfHourFileWork(benchmark::State& bench) {
   BuildMainScreen();
   WriteMonth();
   StationState state;
-  state.Language = "GB";
+  state.settings.Language = "GB";
   StartHour(state);
   for (auto _ : bench) {
-    state.EchoCount = 42;
-    WriteCountToDayFile(state);
+    state.hour.EchoCount = 42;
+    WriteCountToDayFile(state.day, state.hour);
     BuildMonthlyReport();
     StartHour(state);
-    state.EchoCount = 0;
+    state.hour.EchoCount = 0;
   }
   benchmark::DoNotOptimize(SurfacePixels());
 }
@@ -97,15 +97,15 @@ BENCHMARK(BM_ChangeOfHourFileWork)->Unit(benchmark::kMillisecond);
 void BM_RecordSample(benchmark::State& bench) {
   StationFolder folder;
   StationState state;
-  state.DayPrefix = "310103";
-  state.RawRecording = true;
-  RawHourStart(state, 10);
+  state.day.DayPrefix = "310103";
+  state.settings.RawRecording = true;
+  RawHourStart(state.raw, state.day, state.settings.RawRecording, 10);
   std::int16_t sample = 0;
   for (auto _ : bench) {
-    RecordSample(state, sample);
+    RecordSample(state.raw, state.settings.RawRecording, sample);
     sample = static_cast<std::int16_t>((sample + 1) & 0xFF);
   }
-  CloseRawFile(state);
+  CloseRawFile(state.raw);
 }
 BENCHMARK(BM_RecordSample);
 

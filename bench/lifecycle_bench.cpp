@@ -5,7 +5,7 @@
 #include <cstdint>
 
 #include "control/acquisition_loop.h"
-#include "station/station_state.h"
+#include "control/station_state.h"
 #include "machine/backend.h"
 #include "machine/clock.h"
 #include "machine/graphics.h"
@@ -26,11 +26,11 @@ StationState& AcquiringStation() {
   FillScreenBlue();
   BuildMainScreen();
   state = StationState{};
-  state.Language = "GB";
-  state.PortName = "COM1";
-  state.PortBase = 0x3F8;
-  state.Threshold = 25;
-  state.KeyCode = 32;
+  state.settings.Language = "GB";
+  state.settings.PortName = "COM1";
+  state.settings.PortBase = 0x3F8;
+  state.settings.Threshold = 25;
+  state.input.KeyCode = 32;
   SetColor(LightGreen);
   return state;
 }
@@ -44,14 +44,14 @@ std::int16_t NoisySample(std::uint32_t i) {
 // 0x11 left in place, so the pass's own work is what is measured.
 void BM_AcquisitionPassWithoutReads(benchmark::State& bench) {
   StationState& state = AcquiringStation();
-  state.SamplingCount = 0.0;
+  state.settings.SamplingCount = 0.0;
   constexpr int PassesPerBlock = 254;  // the block never completes here
   std::uint32_t i = 0;
   for (auto _ : bench) {
-    state.SampleIndex = 0;
-    state.PreviousIndex = 0;
+    state.samples.SampleIndex = 0;
+    state.samples.PreviousIndex = 0;
     for (int pass = 0; pass < PassesPerBlock; ++pass) {
-      state.StatusTally[0x11] = static_cast<std::uint16_t>(NoisySample(++i));
+      state.sampling.StatusTally[0x11] = static_cast<std::uint16_t>(NoisySample(++i));
       benchmark::DoNotOptimize(AcquisitionPass(state));
     }
   }
@@ -62,12 +62,12 @@ BENCHMARK(BM_AcquisitionPassWithoutReads);
 
 void BM_BlockEndWithoutChangeOfHour(benchmark::State& bench) {
   StationState& state = AcquiringStation();
-  state.ClockPollBlocks = 0;  // the clock read at every block
-  state.CurrentHour = GetTime().hour;
-  state.ClockHour = state.CurrentHour;
-  for (std::uint32_t i = 0; i < SampleBlockCapacity; ++i) state.SampleBlock[i] = NoisySample(i);
+  state.settings.ClockPollBlocks = 0;  // the clock read at every block
+  state.hour.CurrentHour = GetTime().hour;
+  state.hour.ClockHour = state.hour.CurrentHour;
+  for (std::uint32_t i = 0; i < SampleBlockCapacity; ++i) state.samples.SampleBlock[i] = NoisySample(i);
   for (auto _ : bench) {
-    state.SampleIndex = state.BlockLength;
+    state.samples.SampleIndex = state.samples.BlockLength;
     benchmark::DoNotOptimize(BlockEnd(state));
   }
 }

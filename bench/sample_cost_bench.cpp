@@ -27,16 +27,16 @@ void SampleCost(benchmark::State& bench, BoxKind kind) {
   InstallSerialBackend(1, bench::MakeBox(kind));
   WriteModemControl(Com1Base, 3);
   StationState state;
-  state.PortBase = Com1Base;
+  state.settings.PortBase = Com1Base;
   using Clock = std::chrono::steady_clock;
   Clock::duration few{}, most{};
   for (auto _ : bench) {
     for (const double count : {FewReads, MostReads}) {
-      state.SamplingCount = count;
+      state.settings.SamplingCount = count;
       const auto start = Clock::now();
-      benchmark::DoNotOptimize(TakeSample(state));
+      benchmark::DoNotOptimize(TakeSample(state.settings, state.sampling));
       (count == FewReads ? few : most) += Clock::now() - start;
-      ClearSampleCounters(state);
+      ClearSampleCounters(state.sampling);
     }
   }
   const auto samples = static_cast<double>(bench.iterations());

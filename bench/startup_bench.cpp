@@ -3,7 +3,7 @@
 #include <benchmark/benchmark.h>
 
 #include "control/lifecycle.h"
-#include "station/station_state.h"
+#include "control/station_state.h"
 #include "machine/backend.h"
 #include "machine/graphics.h"
 #include "host/headless_driver.h"

@@ -32,16 +32,16 @@ StationState RunningStation() {
   InitGraph(driver, mode, " ");
   BuildMainScreen();
   StationState state;
-  state.PortName = "COM1";
-  state.DayStamp = "22122026";
-  state.DayFile = "22122026.sta";
-  state.MonthlyReport = "RMOB1226.txt";
-  state.CurrentHour = 18;
-  state.EchoCount = 37;
-  state.SamplingCount = 12566;
-  state.Threshold = 10;
-  state.FluxText = "127";
-  state.Midrange = 127;
+  state.settings.PortName = "COM1";
+  state.day.DayStamp = "22122026";
+  state.day.DayFile = "22122026.sta";
+  state.day.MonthlyReport = "RMOB1226.txt";
+  state.hour.CurrentHour = 18;
+  state.hour.EchoCount = 37;
+  state.settings.SamplingCount = 12566;
+  state.settings.Threshold = 10;
+  state.block.FluxText = "127";
+  state.block.Midrange = 127;
   DayCounts day{};
   for (int hour = 0; hour < 18; ++hour) day.hours[static_cast<std::size_t>(hour)].count = 20 + hour;
   for (int hour = 18; hour < HoursPerDay; ++hour) day.hours[static_cast<std::size_t>(hour)].unknown = true;
@@ -64,8 +64,8 @@ void BM_SnapshotPublication_Unwatched(benchmark::State& bench) {
   PublishOn(board);
   PublishSnapshot(state);  // the first copy of the screen, made once
   for (auto _ : bench) {
-    ++state.EchoCount;
-    PutPixel(100, 200, state.EchoCount & 0x0F);  // the screen changes at every block
+    ++state.hour.EchoCount;
+    PutPixel(100, 200, state.hour.EchoCount & 0x0F);  // the screen changes at every block
     PublishSnapshot(state);
   }
   PublishOn(nullptr);
@@ -84,10 +84,10 @@ void ScreenWatched(benchmark::State& bench, bool whole, bool cold_caches) {
     bench.PauseTiming();
     board->screen_watch.Watch(SteadyNowNs(), 60'000'000'000);
     if (whole) {
-      SetFillPattern(SolidFill, ++state.EchoCount & 0x0F);
+      SetFillPattern(SolidFill, ++state.hour.EchoCount & 0x0F);
       Bar(0, 0, ScreenWidth - 1, ScreenHeight - 1);
     } else {
-      DrawABlock(++state.EchoCount);
+      DrawABlock(++state.hour.EchoCount);
     }
     for (std::size_t i = 0; i < elsewhere.size(); i += 64) ++elsewhere[i];
     bench.ResumeTiming();

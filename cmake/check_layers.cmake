@@ -40,6 +40,11 @@ function(quarne_check_layers source_dir)
           string(APPEND faults
             "  src/${relative}:${line_number}: ${module}/ includes ${target}/${CMAKE_MATCH_2}; "
             "${module}/ may include only: ${allowed}\n")
+          # The whole state is control's; a lower layer takes the records it needs.
+          if("${target}/${CMAKE_MATCH_2}" STREQUAL "control/station_state.h")
+            string(APPEND faults
+              "    the whole StationState is control's: take the records of src/station/ it is made of\n")
+          endif()
         elseif("${target}/${CMAKE_MATCH_2}" IN_LIST QUARNE_REFUSED_${module})
           string(APPEND faults
             "  src/${relative}:${line_number}: ${module}/ includes ${target}/${CMAKE_MATCH_2}, "

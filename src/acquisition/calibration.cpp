@@ -23,59 +23,59 @@ constexpr std::int16_t FineWindow = 29;
 
 }  // namespace
 
-void StartCalibrationSearch(StationState& state) {
-  state.SamplingCount = StartCount;
-  state.CalibrationWindowSum = 0.0;
-  state.CalibrationWindowSamples = 0;
-  state.CalibrationLevel = 0.0;
-  state.CalibrationWindow = CoarseWindow;
-  state.FineAdjust = false;
+void StartCalibrationSearch(CalibrationSearchState& calibration, double& sampling_count) {
+  sampling_count = StartCount;
+  calibration.CalibrationWindowSum = 0.0;
+  calibration.CalibrationWindowSamples = 0;
+  calibration.CalibrationLevel = 0.0;
+  calibration.CalibrationWindow = CoarseWindow;
+  calibration.FineAdjust = false;
 }
 
-void AddCalibrationSample(StationState& state, std::int16_t s) {
-  state.CalibrationWindowSum += s;
-  ++state.SampleIndex;
-  ++state.CalibrationWindowSamples;
+void AddCalibrationSample(CalibrationSearchState& calibration, std::int16_t s) {
+  calibration.CalibrationWindowSum += s;
+  ++calibration.CalibrationWindowSamples;
 }
 
-bool CalibrationWindowComplete(const StationState& state) {
-  return state.CalibrationWindowSamples > state.CalibrationWindow;
+bool CalibrationWindowComplete(const CalibrationSearchState& calibration) {
+  return calibration.CalibrationWindowSamples > calibration.CalibrationWindow;
 }
 
-bool AdjustSamplingCount(StationState& state) {
-  state.CalibrationLevel = state.CalibrationWindowSum / state.CalibrationWindow + 1.0;
-  const double level = state.CalibrationLevel;
-  if (state.SamplingCount >= HardLimit) return false;
-  if (state.SamplingCount >= WeakSignalCount && level <= WeakSignalLevel) return false;
-  if (level <= LowLimit && !state.FineAdjust && state.SamplingCount > WeakSignalCount) {
-    state.SamplingCount += CoarseBoost;
+bool AdjustSamplingCount(CalibrationSearchState& calibration, double& sampling_count) {
+  calibration.CalibrationLevel = calibration.CalibrationWindowSum / calibration.CalibrationWindow + 1.0;
+  const double level = calibration.CalibrationLevel;
+  if (sampling_count >= HardLimit) return false;
+  if (sampling_count >= WeakSignalCount && level <= WeakSignalLevel) return false;
+  if (level <= LowLimit && !calibration.FineAdjust && sampling_count > WeakSignalCount) {
+    sampling_count += CoarseBoost;
   }
-  if (level <= LowLimit) state.SamplingCount += LowStep;
+  if (level <= LowLimit) sampling_count += LowStep;
   if (level > LowLimit && level <= FineEntryLimit) {
-    state.SamplingCount += FineStep;
-    state.CalibrationWindow = FineWindow;
-    state.FineAdjust = true;
+    sampling_count += FineStep;
+    calibration.CalibrationWindow = FineWindow;
+    calibration.FineAdjust = true;
   }
   if (level > OvershootLimit) {
-    state.SamplingCount -= OvershootStep;
-    state.CalibrationWindow = CoarseWindow;
-    state.FineAdjust = false;
+    sampling_count -= OvershootStep;
+    calibration.CalibrationWindow = CoarseWindow;
+    calibration.FineAdjust = false;
   }
-  if (state.SamplingCount < 0.0) return false;
-  state.SamplingCount += Creep;
-  state.CalibrationWindowSum = 0.0;
-  state.CalibrationWindowSamples = 0;
+  if (sampling_count < 0.0) return false;
+  sampling_count += Creep;
+  calibration.CalibrationWindowSum = 0.0;
+  calibration.CalibrationWindowSamples = 0;
   return true;
 }
 
-bool CalibrationSearchDone(const StationState& state) {
-  return state.FineAdjust && state.CalibrationLevel > FineEntryLimit && state.CalibrationLevel < StopBandTop;
+bool CalibrationSearchDone(const CalibrationSearchState& calibration) {
+  return calibration.FineAdjust && calibration.CalibrationLevel > FineEntryLimit &&
+         calibration.CalibrationLevel < StopBandTop;
 }
 
-CalibrationFailure CalibrationFailureOf(const StationState& state) {
-  if (!(state.SamplingCount <= HighestCalibratedCount)) return CalibrationFailure::DamagedCount;
-  if (state.SamplingCount < 0.0) return CalibrationFailure::TooStrong;
-  if (state.CalibrationLevel <= WeakSignalLevel) return CalibrationFailure::NoSignal;
+CalibrationFailure CalibrationFailureOf(const CalibrationSearchState& calibration, double sampling_count) {
+  if (!(sampling_count <= HighestCalibratedCount)) return CalibrationFailure::DamagedCount;
+  if (sampling_count < 0.0) return CalibrationFailure::TooStrong;
+  if (calibration.CalibrationLevel <= WeakSignalLevel) return CalibrationFailure::NoSignal;
   return CalibrationFailure::TooWeak;
 }
 

@@ -1,11 +1,12 @@
 #pragma once
-// The search for the SamplingCount that puts the averaged signal near 127: its
-// steps on the state, without drawing. A window of samples is averaged, the count
-// adjusted, and the search ends in the band just above the reference level.
+// The search for the SamplingCount that puts the averaged signal near 127: its steps
+// on the search's record and the sampling count, without drawing. A window of samples
+// is averaged, the count adjusted, and the search ends in the band just above the
+// reference level.
 
 #include <cstdint>
 
-#include "station/station_state.h"
+#include "station/calibration_search_state.h"
 
 namespace quarne {
 
@@ -14,20 +15,20 @@ namespace quarne {
 constexpr double HighestCalibratedCount = 60000.0 + 1000.0 + 100.0 + 1.0;
 
 // The count back to 128 and a fresh coarse window.
-void StartCalibrationSearch(StationState& state);
-// A calibration sample joins the window; SampleIndex moves on.
-void AddCalibrationSample(StationState& state, std::int16_t s);
-bool CalibrationWindowComplete(const StationState& state);
+void StartCalibrationSearch(CalibrationSearchState& calibration, double& sampling_count);
+// A calibration sample joins the window.
+void AddCalibrationSample(CalibrationSearchState& calibration, std::int16_t s);
+bool CalibrationWindowComplete(const CalibrationSearchState& calibration);
 // The controller's step at the end of a window: the window's level, the count
 // adjusted and the window emptied. False when the search has failed.
-bool AdjustSamplingCount(StationState& state);
+bool AdjustSamplingCount(CalibrationSearchState& calibration, double& sampling_count);
 // Fine adjustment and the level between 130 and 135.
-bool CalibrationSearchDone(const StationState& state);
+bool CalibrationSearchDone(const CalibrationSearchState& calibration);
 
-// Why a calibration failed, read from the state it left: hardly a pulse at a count
+// Why a calibration failed, read from the search and the count it left: hardly a pulse at a count
 // that hears any box; a level that stays low up to the hard limit; a level too high
 // even at the fewest readings; or a stored count that no search gives.
 enum class CalibrationFailure { NoSignal, TooWeak, TooStrong, DamagedCount };
-CalibrationFailure CalibrationFailureOf(const StationState& state);
+CalibrationFailure CalibrationFailureOf(const CalibrationSearchState& calibration, double sampling_count);
 
 }  // namespace quarne

@@ -31,33 +31,33 @@ std::uint64_t ReadsForSamplingCount(double sampling_count) {
 
 }  // namespace
 
-void RaiseInterfaceLines(const StationState& state) {
-  WriteModemControl(state.PortBase, PowerInterface);
+void RaiseInterfaceLines(const RunSettings& settings) {
+  WriteModemControl(settings.PortBase, PowerInterface);
   Delay(PowerUpDelayMs);
 }
 
-void DropInterfaceLines(const StationState& state) {
-  if (ComNumberOfBase(state.PortBase) != 0) WriteModemControl(state.PortBase, DropAllLines);
+void DropInterfaceLines(const RunSettings& settings) {
+  if (ComNumberOfBase(settings.PortBase) != 0) WriteModemControl(settings.PortBase, DropAllLines);
 }
 
-std::int16_t TakeSample(StationState& state) {
-  SerialPortBackend& port = SerialBackendAt(state.PortBase);
-  std::uint16_t* const tally = state.StatusTally.data();
-  const std::uint64_t reads = ReadsForSamplingCount(state.SamplingCount);
+std::int16_t TakeSample(const RunSettings& settings, SamplingState& sampling) {
+  SerialPortBackend& port = SerialBackendAt(settings.PortBase);
+  std::uint16_t* const tally = sampling.StatusTally.data();
+  const std::uint64_t reads = ReadsForSamplingCount(settings.SamplingCount);
   if (CurrentSampleReads() == SampleReads::InBulk) {
     port.TallyModemStatus(reads, tally);
   } else {
     for (std::uint64_t poll = 0; poll < reads; ++poll) ++tally[port.ReadModemStatus()];
   }
-  state.PollCounter = static_cast<double>(reads);
-  const std::uint16_t edges = state.StatusTally[CountedStatus];
-  state.Sample = static_cast<std::int16_t>(edges > SampleCeiling ? SampleCeiling : edges);
-  return state.Sample;
+  sampling.PollCounter = static_cast<double>(reads);
+  const std::uint16_t edges = sampling.StatusTally[CountedStatus];
+  sampling.Sample = static_cast<std::int16_t>(edges > SampleCeiling ? SampleCeiling : edges);
+  return sampling.Sample;
 }
 
-void ClearSampleCounters(StationState& state) {
-  state.StatusTally[DeltaCtsOnly] = 0;
-  state.StatusTally[CountedStatus] = 0;
+void ClearSampleCounters(SamplingState& sampling) {
+  sampling.StatusTally[DeltaCtsOnly] = 0;
+  sampling.StatusTally[CountedStatus] = 0;
 }
 
 }  // namespace quarne

@@ -13,6 +13,7 @@
 #include "screen/main_screen.h"
 #include "screen/pointer_input.h"
 #include "screen/recording_indicator.h"
+#include "control/station_state.h"
 
 namespace quarne {
 
@@ -25,57 +26,57 @@ constexpr std::uint32_t RecordingSwitchPauseMs = 100;
 
 void PressQuitButton(StationState& state) {
   DrawQuitButton(ButtonLook::Pressed);
-  state.PointerState.buttons = 0;
+  state.input.PointerState.buttons = 0;
 }
 
 void FinishThresholdStep(StationState& state) {
-  WriteConfig(state);
+  WriteConfig(state.settings);
   Delay(ThresholdStepPauseMs);
 }
 
 void SwitchRecordingOn(StationState& state) {
-  state.RawRecording = true;
-  DrawRecordingMessage(state);
-  WriteConfig(state);
-  StartRecordingFiles(state);
+  state.settings.RawRecording = true;
+  DrawRecordingMessage(state.settings, state.raw);
+  WriteConfig(state.settings);
+  StartRecordingFiles(state.raw);
 }
 
 void SwitchRecordingOff(StationState& state) {
-  state.RawRecording = false;
-  CloseRawFile(state);
-  DrawRecordingMessage(state);
-  WriteConfig(state);
+  state.settings.RawRecording = false;
+  CloseRawFile(state.raw);
+  DrawRecordingMessage(state.settings, state.raw);
+  WriteConfig(state.settings);
 }
 
 void ResumeAfterArrow(StationState& state) {
-  state.PointerState.buttons = 0;
+  state.input.PointerState.buttons = 0;
 }
 
 }  // namespace
 
 std::optional<AcquisitionOutcome> AcquisitionCommands(StationState& state) {
-  PollPointer(state);
+  PollPointer(state.input);
   if (OrderlyEndRequested()) {
     PressQuitButton(state);
     return AcquisitionOutcome::Quit;
   }
-  if (state.KeyCode == KeyAltR || ClickIn(state, ResetButtonRegion)) {
+  if (state.input.KeyCode == KeyAltR || ClickIn(state.input, ResetButtonRegion)) {
     ResetCommand(state);
     return AcquisitionOutcome::Restart;
   }
-  if (ClickIn(state, QuitButtonRegion)) {
+  if (ClickIn(state.input, QuitButtonRegion)) {
     PressQuitButton(state);
     return AcquisitionOutcome::Quit;
   }
-  if (ClickIn(state, RawCheckBoxRegion)) SwitchRawRecording(state);
-  if (ClickIn(state, ThresholdUpButtonRegion)) ThresholdUp(state);
-  if (ClickIn(state, ThresholdDownButtonRegion)) ThresholdDown(state);
-  if (state.KeyCode == KeyAltC || ClickIn(state, ComButtonRegion)) {
-    state.KeyCode = KeyCodeNeutral;
+  if (ClickIn(state.input, RawCheckBoxRegion)) SwitchRawRecording(state);
+  if (ClickIn(state.input, ThresholdUpButtonRegion)) ThresholdUp(state);
+  if (ClickIn(state.input, ThresholdDownButtonRegion)) ThresholdDown(state);
+  if (state.input.KeyCode == KeyAltC || ClickIn(state.input, ComButtonRegion)) {
+    state.input.KeyCode = KeyCodeNeutral;
     DrawStartStopPair(StartStopLook::Stopped);
     return AcquisitionOutcome::Com;
   }
-  if (state.KeyCode == KeyAltT || ClickIn(state, StopButtonRegion)) return Pause(state);
+  if (state.input.KeyCode == KeyAltT || ClickIn(state.input, StopButtonRegion)) return Pause(state);
   return std::nullopt;
 }
 
@@ -87,12 +88,12 @@ void ResetCommand(StationState& state) {
 
 void ThresholdUp(StationState& state) {
   PressThresholdArrow(ThresholdArrow::Up);
-  ++state.Threshold;
-  if (state.Threshold > HighestThreshold) {
-    state.Threshold = HighestThreshold;
+  ++state.settings.Threshold;
+  if (state.settings.Threshold > HighestThreshold) {
+    state.settings.Threshold = HighestThreshold;
     AlertBeep();
   }
-  ShowThreshold(state.Threshold);
+  ShowThreshold(state.settings.Threshold);
   FinishThresholdStep(state);
   RaiseThresholdArrow(ThresholdArrow::Up);
   ResumeAfterArrow(state);
@@ -100,14 +101,14 @@ void ThresholdUp(StationState& state) {
 
 void ThresholdDown(StationState& state) {
   PressThresholdArrow(ThresholdArrow::Down);
-  const std::int16_t lowered_from = state.Threshold;
+  const std::int16_t lowered_from = state.settings.Threshold;
   EraseThresholdGauge(lowered_from);  // before a beep at 0
-  --state.Threshold;
-  if (state.Threshold < LowestThreshold) {
-    state.Threshold = LowestThreshold;
+  --state.settings.Threshold;
+  if (state.settings.Threshold < LowestThreshold) {
+    state.settings.Threshold = LowestThreshold;
     AlertBeep();
   }
-  ShowThreshold(state.Threshold);
+  ShowThreshold(state.settings.Threshold);
   RestoreUpArrowAfterLowering(lowered_from);
   FinishThresholdStep(state);
   RaiseThresholdArrow(ThresholdArrow::Down);
@@ -116,7 +117,7 @@ void ThresholdDown(StationState& state) {
 
 void SwitchRawRecording(StationState& state) {
   BeginRecordingSwitch();
-  if (state.RawRecording) {
+  if (state.settings.RawRecording) {
     SwitchRecordingOff(state);
   } else {
     SwitchRecordingOn(state);

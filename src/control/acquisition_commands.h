@@ -3,7 +3,7 @@
 
 #include <optional>
 
-#include "station/station_state.h"
+#include "control/station_state.h"
 
 namespace quarne {
 

@@ -22,6 +22,7 @@
 #include "screen/readouts.h"
 #include "screen/recording_indicator.h"
 #include "screen/signal_trace.h"
+#include "control/station_state.h"
 
 namespace quarne {
 
@@ -31,11 +32,11 @@ constexpr std::int16_t LowFluxBlocksBeforeRecalibration = 3;
 // Noise calibrated to the reference never sits this low for blocks on end.
 constexpr std::int16_t LowestFluxAfterCalibration = ReferenceLevel * 3 / 4;
 
-void ReadClockHour(StationState& state) { state.ClockHour = GetTime().hour; }
+void ReadClockHour(StationState& state) { state.hour.ClockHour = GetTime().hour; }
 
 void DrawAcquisitionLabels(const StationState& state) {
-  DrawStatusLabel(state);
-  DrawThresholdLabel(state);
+  DrawStatusLabel(state.settings);
+  DrawThresholdLabel(state.settings);
 }
 
 void DrawAcquisitionPanels(StationState& state, const AcquisitionEntry& entry) {
@@ -46,19 +47,19 @@ void DrawAcquisitionPanels(StationState& state, const AcquisitionEntry& entry) {
   ReadClockHour(state);
   DrawStartStopPair(StartStopLook::Running);
   FrameTracePanel();
-  DrawReadoutLabels(state);
-  DrawEchoCountReadout(state);
-  ShowThreshold(state.Threshold);
+  DrawReadoutLabels(state.settings);
+  DrawEchoCountReadout(state.settings, state.hour);
+  ShowThreshold(state.settings.Threshold);
 }
 
 void StartTrace(StationState& state) {
-  state.SampleIndex = 0;
-  state.PreviousIndex = 0;
-  state.PreviousValue = ReferenceLevel;
-  if (DrawsReferenceBurst(state.BurstLine)) {
+  state.samples.SampleIndex = 0;
+  state.samples.PreviousIndex = 0;
+  state.samples.PreviousValue = ReferenceLevel;
+  if (DrawsReferenceBurst(state.settings.BurstLine)) {
     ReferenceBurst(state);
-    state.SampleIndex = 0;
-    state.PreviousIndex = 0;
+    state.samples.SampleIndex = 0;
+    state.samples.PreviousIndex = 0;
   }
 }
 
@@ -66,37 +67,37 @@ void StartTrace(StationState& state) {
 // the echo is gone, and faint echoes unheard: a few such blocks in a row call for
 // another. The watch ends after enough blocks at the level.
 bool FellBackAfterCalibration(StationState& state, const BlockResult& block) {
-  if (state.RecalibrationWatchBlocks <= 0) return false;
+  if (state.watch.RecalibrationWatchBlocks <= 0) return false;
   // A block with no pulse at all neither counts nor breaks a run of low ones, nor does
   // one of the hole a strong echo leaves behind it.
   if (block.signal_lost || block.after_strong_echo) return false;
-  if (state.Flux >= LowestFluxAfterCalibration) {
-    state.LowFluxBlocks = 0;
-    --state.RecalibrationWatchBlocks;
+  if (state.block.Flux >= LowestFluxAfterCalibration) {
+    state.watch.LowFluxBlocks = 0;
+    --state.watch.RecalibrationWatchBlocks;
     return false;
   }
-  if (++state.LowFluxBlocks < LowFluxBlocksBeforeRecalibration) return false;
-  state.RecalibrationWatchBlocks = 0;
-  state.LowFluxBlocks = 0;
+  if (++state.watch.LowFluxBlocks < LowFluxBlocksBeforeRecalibration) return false;
+  state.watch.RecalibrationWatchBlocks = 0;
+  state.watch.LowFluxBlocks = 0;
   return true;
 }
 
 bool ClockPollDue(StationState& state) {
-  ++state.BlocksSinceClockRead;
-  return state.BlocksSinceClockRead >= state.ClockPollBlocks;
+  ++state.hour.BlocksSinceClockRead;
+  return state.hour.BlocksSinceClockRead >= state.settings.ClockPollBlocks;
 }
 
 void ChangeOfHour(StationState& state) {
   CloseHour(state);
   StartHour(state);
-  state.EchoCount = 0;
+  state.hour.EchoCount = 0;
 }
 
 // Every code waiting is read; only the last stays for the next pass's tests.
 std::optional<AcquisitionOutcome> ReadWaitingKeys(StationState& state) {
   while (KeyPressed()) {
-    state.KeyCode = ReadKey();
-    if (IsQuitCode(state.KeyCode)) return AcquisitionOutcome::Quit;
+    state.input.KeyCode = ReadKey();
+    if (IsQuitCode(state.input.KeyCode)) return AcquisitionOutcome::Quit;
   }
   return std::nullopt;
 }
@@ -105,13 +106,13 @@ std::optional<AcquisitionOutcome> ReadWaitingKeys(StationState& state) {
 
 std::optional<AcquisitionOutcome> EnterAcquisition(StationState& state, AcquisitionEntry entry) {
   DrawAcquisitionPanels(state, entry);
-  RaiseInterfaceLines(state);
+  RaiseInterfaceLines(state.settings);
   ShowPointer();
   StartTrace(state);
   RestartEventCounting();
-  if (IsQuitCode(state.KeyCode)) return AcquisitionOutcome::Quit;
-  DrawAcquisitionStarted(state);
-  RawAcquisitionStart(state, entry.after_recalibration);
+  if (IsQuitCode(state.input.KeyCode)) return AcquisitionOutcome::Quit;
+  DrawAcquisitionStarted(state.settings, state.raw);
+  RawAcquisitionStart(state.raw, state.settings, entry.after_recalibration);
   return std::nullopt;
 }
 
@@ -122,7 +123,7 @@ AcquisitionOutcome RunAcquisition(StationState& state) {
 }
 
 std::optional<AcquisitionOutcome> AcquisitionPass(StationState& state) {
-  state.BlockStartPosition = state.RawPosition;
+  state.raw.BlockStartPosition = state.raw.RawPosition;
   if (AcquireSample(state)) {
     if (const auto outcome = BlockEnd(state)) return outcome;
   }
@@ -131,31 +132,31 @@ std::optional<AcquisitionOutcome> AcquisitionPass(StationState& state) {
 }
 
 std::optional<AcquisitionOutcome> BlockEnd(StationState& state) {
-  RawBlockEnd(state);
+  RawBlockEnd(state.raw, state.samples.BlockLength);
   const BlockResult block = AnalyseBlock(state);
-  if (state.RecalibrationRequest) {
+  if (state.block.RecalibrationRequest) {
     // SampleIndex stays at BlockLength: the calibration trace wraps at once.
-    state.RecalibrationRequest = false;
+    state.block.RecalibrationRequest = false;
     return AcquisitionOutcome::Recalibrate;
   }
   if (FellBackAfterCalibration(state, block)) {
-    if (state.WatchingFirstCalibration)
-      ShowCalibrationAgainNotice(state);
+    if (state.watch.WatchingFirstCalibration)
+      ShowCalibrationAgainNotice(state.settings);
     else
-      ShowRecalibrationAgainNotice(state);
+      ShowRecalibrationAgainNotice(state.settings);
     return AcquisitionOutcome::Recalibrate;
   }
   if (ClockPollDue(state)) {
     ReadClockHour(state);
-    state.BlocksSinceClockRead = 0;
+    state.hour.BlocksSinceClockRead = 0;
     PassOnUploadOutcomes();
     PassOnMqttReports();
   }
-  if (state.ClockHour != state.CurrentHour) ChangeOfHour(state);
+  if (state.hour.ClockHour != state.hour.CurrentHour) ChangeOfHour(state);
   // Before the trace is cleared, so that a screen copy shows the whole block.
   HandBlockEndToOutputs(state);
   ResetTrace(state);
-  if (block.signal_lost) DrawSignalLostWarning(state);
+  if (block.signal_lost) DrawSignalLostWarning(state.settings);
   return std::nullopt;
 }
 

@@ -4,7 +4,7 @@
 
 #include <optional>
 
-#include "station/station_state.h"
+#include "control/station_state.h"
 
 namespace quarne {
 

@@ -13,30 +13,31 @@ namespace quarne {
 namespace {
 
 std::span<const std::int16_t> Block(const StationState& state) {
-  return std::span<const std::int16_t>(state.SampleBlock.data(), static_cast<std::size_t>(state.BlockLength));
+  return std::span<const std::int16_t>(state.samples.SampleBlock.data(),
+                                       static_cast<std::size_t>(state.samples.BlockLength));
 }
 
 void KeepFigures(StationState& state, const BlockResult& result) {
-  state.Flux = result.flux;
-  state.SampleMin = result.minimum;
-  state.SampleMax = result.maximum;
-  state.Midrange = result.midrange;
-  state.Dispersion = result.dispersion;
+  state.block.Flux = result.flux;
+  state.block.SampleMin = result.minimum;
+  state.block.SampleMax = result.maximum;
+  state.block.Midrange = result.midrange;
+  state.block.Dispersion = result.dispersion;
   char digits[8];
-  std::snprintf(digits, sizeof digits, "%d", state.Flux);
-  state.FluxText = digits;
+  std::snprintf(digits, sizeof digits, "%d", state.block.Flux);
+  state.block.FluxText = digits;
 }
 
 }  // namespace
 
 BlockResult AnalyseBlock(StationState& state) {
   const BlockResult result = ChosenCountingRule() == CountingRule::Events
-                                 ? DecideBlockByEvents(Block(state), state.Threshold)
-                                 : DecideBlock(Block(state), state.Threshold);
+                                 ? DecideBlockByEvents(Block(state), state.settings.Threshold)
+                                 : DecideBlock(Block(state), state.settings.Threshold);
   KeepFigures(state, result);
   HandBlockToOutputs(state, result);
-  if (result.recalibration_wanted) state.RecalibrationRequest = true;
-  ClearSampleCounters(state);
+  if (result.recalibration_wanted) state.block.RecalibrationRequest = true;
+  ClearSampleCounters(state.sampling);
   return result;
 }
 

@@ -3,7 +3,7 @@
 // station's state and handed to the outputs (control/echo_outputs.h).
 
 #include "station/block_result.h"
-#include "station/station_state.h"
+#include "control/station_state.h"
 
 namespace quarne {
 

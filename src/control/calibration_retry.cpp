@@ -42,13 +42,14 @@ bool WaitUnlessEnded(std::uint64_t until_us) {
 
 void AnnounceRetry(const StationState& state, int minutes) {
   LogCalibrationFailed(state, minutes);
-  NotifyReady("calibration failed on " + state.PortName.str() + "; next try in " + std::to_string(minutes) + " min");
+  NotifyReady("calibration failed on " + state.settings.PortName.str() + "; next try in " + std::to_string(minutes) +
+              " min");
 }
 
 // Port, threshold and language stay; the next run start calibrates.
 void ForgetSamplingCount(StationState& state) {
-  state.SamplingCount = 0.0;
-  WriteConfig(state);
+  state.settings.SamplingCount = 0.0;
+  WriteConfig(state.settings);
 }
 
 }  // namespace
@@ -64,10 +65,10 @@ LifecycleStep RetryCalibrationLater(StationState& state, bool recalibration) {
   const int minutes = RetryWaitMinutes(++failures_in_a_row);
   // The wait runs from the line that announces it.
   const std::uint64_t retry_at_us = MinutesFromNow(minutes);
-  const std::string port = state.PortName.str();
+  const std::string port = state.settings.PortName.str();
   AnnounceRetry(state, minutes);
   ForgetSamplingCount(state);
-  ShowInterfaceError(state);
+  ShowInterfaceError(state.settings, state.input);
   NoteActivity(state, StationActivity::Waiting);
   if (!WaitUnlessEnded(retry_at_us)) return LifecycleStep::ShutDown;
   LogCalibrationTriedAgain(port, failures_in_a_row + 1);

@@ -5,7 +5,7 @@
 // calibration that succeeds starts the doubling afresh.
 
 #include "control/lifecycle.h"
-#include "station/station_state.h"
+#include "control/station_state.h"
 
 namespace quarne {
 

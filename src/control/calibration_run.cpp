@@ -20,16 +20,17 @@ namespace quarne {
 namespace {
 
 void TakeCalibrationSample(StationState& state) {
-  const std::int16_t s = TakeSample(state);
-  PlotSample(state, s);
-  AddCalibrationSample(state, s);
+  const std::int16_t s = TakeSample(state.settings, state.sampling);
+  PlotSample(state.samples, s);
+  AddCalibrationSample(state.calibration, s);
+  ++state.samples.SampleIndex;
   PublishCalibrationScreen();  // the status page sees the start, the first block long to come
 }
 
 void WrapCalibrationTrace(StationState& state) {
-  state.SampleIndex = 0;
-  state.PreviousIndex = 0;
-  RedrawCalibrationTrace(state);
+  state.samples.SampleIndex = 0;
+  state.samples.PreviousIndex = 0;
+  RedrawCalibrationTrace(state.settings, state.samples);
 }
 
 // The keys typed since the last sample: a quit code ends the search, any other is
@@ -39,32 +40,32 @@ bool AbortRequested(StationState& state) {
   while (KeyPressed()) {
     const std::uint8_t code = ReadKey();
     if (IsQuitCode(code)) {
-      state.KeyCode = code;
+      state.input.KeyCode = code;
       return true;
     }
-    state.KeyCode = KeyCodeNeutral;
+    state.input.KeyCode = KeyCodeNeutral;
   }
   return false;
 }
 
 void FinishSearch(StationState& state) {
-  if (TraceOpen()) TraceEvent("calibration done " + std::to_string(std::lround(state.SamplingCount)));
-  WriteConfig(state);
-  ClearCalibrationScreen(state);
+  if (TraceOpen()) TraceEvent("calibration done " + std::to_string(std::lround(state.settings.SamplingCount)));
+  WriteConfig(state.settings);
+  ClearCalibrationScreen(state.samples);
 }
 
 CalibrationOutcome Search(StationState& state) {
   TraceEvent("calibration start");
-  StartCalibrationSearch(state);
+  StartCalibrationSearch(state.calibration, state.settings.SamplingCount);
   for (;;) {
     TakeCalibrationSample(state);
-    if (CalibrationWindowComplete(state)) {
-      if (!AdjustSamplingCount(state)) return CalibrationOutcome::Failed;
-      ShowSamplingCount(state);
+    if (CalibrationWindowComplete(state.calibration)) {
+      if (!AdjustSamplingCount(state.calibration, state.settings.SamplingCount)) return CalibrationOutcome::Failed;
+      ShowSamplingCount(state.settings);
     }
-    if (state.SampleIndex >= state.BlockLength) WrapCalibrationTrace(state);
-    ClearSampleCounters(state);
-    if (CalibrationSearchDone(state)) {
+    if (state.samples.SampleIndex >= state.samples.BlockLength) WrapCalibrationTrace(state);
+    ClearSampleCounters(state.sampling);
+    if (CalibrationSearchDone(state.calibration)) {
       FinishSearch(state);
       return CalibrationOutcome::Done;
     }
@@ -76,8 +77,8 @@ CalibrationOutcome Search(StationState& state) {
 }  // namespace
 
 CalibrationOutcome FullCalibration(StationState& state) {
-  DrawCalibrationScreen(state);
-  RaiseInterfaceLines(state);
+  DrawCalibrationScreen(state.settings, state.samples);
+  RaiseInterfaceLines(state.settings);
   return Search(state);
 }
 

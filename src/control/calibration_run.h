@@ -2,7 +2,7 @@
 // The calibration as the station runs it: samples drawn in red while the search
 // adjusts SamplingCount, until it is done, fails, or is ended by a key.
 
-#include "station/station_state.h"
+#include "control/station_state.h"
 
 namespace quarne {
 

@@ -11,7 +11,8 @@ namespace {
 class EchoIndexOutput final : public EchoOutput {
  public:
   void OnBlock(StationState& state, const BlockResult& result) override {
-    if (result.HasEcho() && state.RawRecording) WriteEchoIndexLine(state);
+    if (result.HasEcho() && state.settings.RawRecording)
+      WriteEchoIndexLine(state.raw, state.settings.RawRecording, state.hour.EchoCount);
   }
 };
 

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "control/hour_change.h"
 #include "files/day_file.h"
 #include "files/echo_log.h"
 #include "files/safe_file_write.h"
@@ -143,8 +144,9 @@ bool EchoLogOn() { return Log().on; }
 void StartEchoLogHour(const StationState& state) {
   EchoLogState& log = Log();
   log.running.clear();
-  if (!log.on || log.today.day_stamp == state.DayStamp.view()) return;
-  Keep(log, state.DayStamp.view(), ResumeEchoLog(state.DayStamp.view(), ReadDayCounts(state.DayFile.view())));
+  if (!log.on || log.today.day_stamp == state.day.DayStamp.view()) return;
+  Keep(log, state.day.DayStamp.view(),
+       ResumeEchoLog(state.day.DayStamp.view(), ReadDayCounts(state.day.DayFile.view())));
 }
 
 void LogEcho(const StationState& state) {
@@ -152,10 +154,10 @@ void LogEcho(const StationState& state) {
   if (!log.on) return;
   EchoRecord record;
   record.at = Backend().WallClock();
-  record.flux = state.Flux;
-  record.dispersion = state.Dispersion;
-  record.peak = state.SampleMax;
-  record.threshold = state.Threshold;
+  record.flux = state.block.Flux;
+  record.dispersion = state.block.Dispersion;
+  record.peak = state.block.SampleMax;
+  record.threshold = state.settings.Threshold;
   log.running.push_back(record);
 }
 
@@ -166,12 +168,12 @@ void LogEventEcho(const StationState& state, const BlockResult& result, const Bl
   const double period = result.sample_period_s;
   EchoRecord record;
   record.at = block_end;
-  record.flux = state.Flux;
-  record.dispersion = state.Dispersion;
+  record.flux = state.block.Flux;
+  record.dispersion = state.block.Dispersion;
   record.peak = echo.peak;
-  record.threshold = state.Threshold;
+  record.threshold = state.settings.Threshold;
   record.has_event_columns = true;
-  record.event.start = SecondsBefore(block_end, period * (state.BlockLength - echo.start));
+  record.event.start = SecondsBefore(block_end, period * (state.samples.BlockLength - echo.start));
   record.event.duration_s = period * (echo.end - echo.start);
   record.event.kind = EchoKindName(echo.kind);
   log.running.push_back(record);
@@ -182,7 +184,7 @@ void WriteEchoLog(const StationState& state) {
   if (!log.on) return;
   RewriteHeldBack(log);
   DayLog& today = log.today;
-  if (today.day_stamp != state.DayStamp.view()) return;
+  if (today.day_stamp != state.day.DayStamp.view()) return;
   if (log.running.empty() && !today.behind) return;
   for (const EchoRecord& echo : log.running) AppendEchoLine(today.text, echo, CurrentClockZone());
   today.unwritten += log.running.size();
@@ -195,7 +197,7 @@ void WriteEchoLogAtExit(const StationState& state, bool always_write) {
   if (!log.on) return;
   // The running hour goes as its count does; the hours the day file counted go all the same.
   if (!ExitWritesDayFile(state, always_write)) log.running.clear();
-  if (log.today.day_stamp == state.DayStamp.view() && !log.running.empty()) {
+  if (log.today.day_stamp == state.day.DayStamp.view() && !log.running.empty()) {
     for (const EchoRecord& echo : log.running) AppendEchoLine(log.today.text, echo, CurrentClockZone());
     log.today.unwritten += log.running.size();
     log.today.behind = true;
@@ -209,9 +211,9 @@ void WriteEchoLogAtExit(const StationState& state, bool always_write) {
 void ResetEchoLog(const StationState& state) {
   EchoLogState& log = Log();
   log.running.clear();
-  ResumedEchoLog fresh = StartEchoLogAfresh(state.DayStamp.view(), log.on);
+  ResumedEchoLog fresh = StartEchoLogAfresh(state.day.DayStamp.view(), log.on);
   if (log.on) {
-    Keep(log, state.DayStamp.view(), std::move(fresh));
+    Keep(log, state.day.DayStamp.view(), std::move(fresh));
   } else {
     Tell(fresh.written);
   }

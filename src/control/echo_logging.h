@@ -9,7 +9,7 @@
 // week of earlier days; an eighth is dropped, and said so.
 
 #include "station/block_result.h"
-#include "station/station_state.h"
+#include "control/station_state.h"
 
 namespace quarne {
 

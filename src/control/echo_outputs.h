@@ -8,7 +8,7 @@
 #include <memory>
 
 #include "station/block_result.h"
-#include "station/station_state.h"
+#include "control/station_state.h"
 
 namespace quarne {
 

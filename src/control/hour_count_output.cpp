@@ -19,16 +19,16 @@ constexpr std::int16_t BurstLineAfterEcho = 2;
 
 void TraceCountedEcho(const StationState& state) {
   std::string line = "echo ";
-  line.append(state.DayStamp.view());
-  line += " " + std::to_string(state.CurrentHour) + " " + std::to_string(state.EchoCount);
+  line.append(state.day.DayStamp.view());
+  line += " " + std::to_string(state.hour.CurrentHour) + " " + std::to_string(state.hour.EchoCount);
   TraceEvent(line);
 }
 
 // What the event rule set aside, in the hour it would have counted in.
 void TraceSetAside(const StationState& state, EchoKind kind) {
   std::string line = "set-aside ";
-  line.append(state.DayStamp.view());
-  line += " " + std::to_string(state.CurrentHour) + " ";
+  line.append(state.day.DayStamp.view());
+  line += " " + std::to_string(state.hour.CurrentHour) + " ";
   line += EchoKindName(kind);
   TraceEvent(line);
 }
@@ -41,14 +41,15 @@ class HourCountOutput final : public EchoOutput {
         if (TraceOpen()) TraceSetAside(state, result.echoes[echo].kind);
         continue;
       }
-      ++state.EchoCount;
+      ++state.hour.EchoCount;
       if (TraceOpen()) TraceCountedEcho(state);
     }
-    if (result.HasEcho()) state.BurstLine = BurstLineAfterEcho;
+    if (result.HasEcho()) state.settings.BurstLine = BurstLineAfterEcho;
   }
-  void OnHourWritten(StationState& state, HourWritten) override {
-    WriteCountToDayFile(state);
-    BuildMonthlyReportsAfterWriting(state);
+  void OnHourWritten(StationState& state, HourWritten written) override {
+    const DayCounts counts = WriteCountToDayFile(state.day, state.hour);
+    if (written.hour_ended) state.hour.ClosedHourDay = DayCountsWritten{state.day.DayFile, counts};
+    BuildMonthlyReportsAfterWriting(state.day);
     RebuildNetworkReports(state);
   }
 };

@@ -30,6 +30,7 @@
 #include "screen/main_screen_start.h"
 #include "screen/pointer_input.h"
 #include "screen/port_screen.h"
+#include "control/station_state.h"
 
 namespace quarne {
 
@@ -40,17 +41,17 @@ constexpr double CalibrationSkipLimit = 100.0;
 constexpr std::int16_t DefaultThreshold = 10;
 
 void ResetRunState(StationState& state) {
-  state.RecalibrationRequest = false;
-  state.RecalibrationWatchBlocks = 0;
-  state.LowFluxBlocks = 0;
-  state.WatchingFirstCalibration = false;
-  state.BurstLine = 0;
-  state.EchoCount = 0;
-  state.BlockLength = 255;
-  state.SampleIndex = 0;
-  state.PreviousIndex = 0;
+  state.block.RecalibrationRequest = false;
+  state.watch.RecalibrationWatchBlocks = 0;
+  state.watch.LowFluxBlocks = 0;
+  state.watch.WatchingFirstCalibration = false;
+  state.settings.BurstLine = 0;
+  state.hour.EchoCount = 0;
+  state.samples.BlockLength = 255;
+  state.samples.SampleIndex = 0;
+  state.samples.PreviousIndex = 0;
   // Only the stored values: the pointer itself stays where it is.
-  state.PointerState = {320, 300, 0};
+  state.input.PointerState = {320, 300, 0};
 }
 
 // The wait after the interface error screen: the key that ends it stays pending
@@ -65,9 +66,9 @@ void WaitForKeyLeftPending() {
 LifecycleStep InterfaceErrorPath(StationState& state, bool recalibration) {
   if (RunsUnattended()) return RetryCalibrationLater(state, recalibration);
   WriteConfigRequest(" ");
-  state.PortName = "*";
+  state.settings.PortName = "*";
   WriteEmptyConfig();
-  ShowInterfaceError(state);
+  ShowInterfaceError(state.settings, state.input);
   WaitForKeyLeftPending();
   return LifecycleStep::RestartFromScratch;
 }
@@ -76,9 +77,9 @@ LifecycleStep InterfaceErrorPath(StationState& state, bool recalibration) {
 // mislead its search into a count that leaves the station deaf once they are gone:
 // the blocks after it are watched for that.
 void WatchCalibration(StationState& state, bool recalibration) {
-  state.RecalibrationWatchBlocks = RecalibrationWatchLength;
-  state.LowFluxBlocks = 0;
-  state.WatchingFirstCalibration = !recalibration;
+  state.watch.RecalibrationWatchBlocks = RecalibrationWatchLength;
+  state.watch.LowFluxBlocks = 0;
+  state.watch.WatchingFirstCalibration = !recalibration;
 }
 
 // Where a calibration leads: empty when it is Done and acquisition follows.
@@ -126,11 +127,11 @@ LifecycleStep Acquire(StationState& state, AcquisitionEntry entry) {
 
 // The port screen when the configuration names no port. Empty when a port is set.
 std::optional<LifecycleStep> SettlePort(StationState& state) {
-  if (IsPortName(state.PortName) || AnswerPortQuestion(state)) return std::nullopt;
-  state.PortName = "*";
-  SelectPort(state);
-  if (IsPortName(state.PortName)) return std::nullopt;
-  return state.KeyCode == KeyAltR ? LifecycleStep::RestartFromScratch : LifecycleStep::ShutDown;
+  if (IsPortName(state.settings.PortName) || AnswerPortQuestion(state)) return std::nullopt;
+  state.settings.PortName = "*";
+  SelectPort(state.settings, state.input);
+  if (IsPortName(state.settings.PortName)) return std::nullopt;
+  return state.input.KeyCode == KeyAltR ? LifecycleStep::RestartFromScratch : LifecycleStep::ShutDown;
 }
 
 }  // namespace
@@ -138,30 +139,30 @@ std::optional<LifecycleStep> SettlePort(StationState& state) {
 void StartStation(StationState& state) {
   // A rewrite cut short by a power cut or a kill leaves its temporary behind.
   RemoveStaleTemporaries();
-  state.Language = "}";
+  state.settings.Language = "}";
   OpenMainScreen();
 }
 
 LifecycleStep StartRun(StationState& state) {
   ResetRunState(state);
   ShortText raw_line;
-  ReadConfig(state, raw_line);
+  ReadConfig(state.settings, raw_line);
   // The language screen paints over the readout panels; acquisition repaints them.
-  const bool language_screen_shown = !LanguageChosen(state) && !AnswerLanguageQuestion(state);
-  if (language_screen_shown) SelectLanguage(state);
-  DrawStatusLabel(state);
-  state.RawRecording = RawLineMeansRecording(raw_line);
+  const bool language_screen_shown = !LanguageChosen(state.settings) && !AnswerLanguageQuestion(state);
+  if (language_screen_shown) SelectLanguage(state.settings, state.input);
+  DrawStatusLabel(state.settings);
+  state.settings.RawRecording = RawLineMeansRecording(raw_line);
   StartHour(state);
-  if (state.Threshold == 0) state.Threshold = DefaultThreshold;
+  if (state.settings.Threshold == 0) state.settings.Threshold = DefaultThreshold;
   const auto port_step = SettlePort(state);
   StartAnswersUsed();
   if (port_step) return *port_step;
-  state.PortBase = PortBaseOfName(state.PortName);
-  NoteRunStart(state, state.SamplingCount <= CalibrationSkipLimit);
+  state.settings.PortBase = PortBaseOfName(state.settings.PortName);
+  NoteRunStart(state, state.settings.SamplingCount <= CalibrationSkipLimit);
   // A count no calibration can give is refused as a failed calibration is.
-  if (!(state.SamplingCount <= HighestCalibratedCount)) return InterfaceErrorPath(state, false);
+  if (!(state.settings.SamplingCount <= HighestCalibratedCount)) return InterfaceErrorPath(state, false);
   bool calibrated = false;
-  if (state.SamplingCount <= CalibrationSkipLimit) {
+  if (state.settings.SamplingCount <= CalibrationSkipLimit) {
     NoteActivity(state, StationActivity::Calibrating);
     if (const auto step = AfterCalibration(state, FullCalibration(state), false)) return *step;
     calibrated = true;
@@ -172,17 +173,17 @@ LifecycleStep StartRun(StationState& state) {
 
 LifecycleStep RestartFromScratch(StationState& state) {
   WriteConfigRequest("*");
-  state.PointerState.buttons = 0;
-  state.PortName = "*";
+  state.input.PointerState.buttons = 0;
+  state.settings.PortName = "*";
   Delay(150);
   ClearMainScreenForFreshStart();
-  state.PortBase = 0;
-  state.Language = "}";
+  state.settings.PortBase = 0;
+  state.settings.Language = "}";
   return LifecycleStep::StartRun;
 }
 
 LifecycleStep RestartForPort(StationState& state) {
-  state.PointerState.buttons = 0;
+  state.input.PointerState.buttons = 0;
   WriteConfigRequest(" ");
   ClearStatusLineForPortRestart();
   return LifecycleStep::StartRun;
@@ -190,10 +191,10 @@ LifecycleStep RestartForPort(StationState& state) {
 
 void ShutDown(StationState& state) {
   NoteShutDown(state);
-  if (state.RawRecording || state.RawFileHandle != nullptr) CloseRawFile(state);
+  if (state.settings.RawRecording || state.raw.RawFileHandle != nullptr) CloseRawFile(state.raw);
   CloseScreen();
-  ShowExitScreen(state, ReadmePath().string());
-  DropInterfaceLines(state);
+  ShowExitScreen(state.settings, ReadmePath().string());
+  DropInterfaceLines(state.settings);
   // An end asked from outside (window closed, signal) never loses the hour's count.
   WriteEchoLogAtExit(state, OrderlyEndRequested());
   ExitDayFileUpdate(state, OrderlyEndRequested());

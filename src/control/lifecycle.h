@@ -2,7 +2,7 @@
 // The run lifecycle: one run after another (configuration, language, hour start,
 // port, calibration, acquisition) until the orderly end.
 
-#include "station/station_state.h"
+#include "control/station_state.h"
 
 namespace quarne {
 

@@ -126,7 +126,7 @@ void RebuildNetworkReports(const StationState& state) {
     return;
   }
   std::vector<UploadFile> upload;
-  for (const ReportMonth& month : MonthsAfterWriting(state))
+  for (const ReportMonth& month : MonthsAfterWriting(state.day))
     for (UploadFile& file : RebuildMonth(*network.record, month)) upload.push_back(std::move(file));
   if (network.uploader) network.uploader->Offer(std::move(upload));
 }

@@ -7,7 +7,7 @@
 #include "machine/clock.h"
 #include "station/short_text.h"
 #include "station/station_record.h"
-#include "station/station_state.h"
+#include "control/station_state.h"
 
 namespace quarne {
 

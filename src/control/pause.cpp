@@ -8,6 +8,7 @@
 #include "screen/acquisition_steps.h"
 #include "screen/main_screen.h"
 #include "screen/pointer_input.h"
+#include "control/station_state.h"
 
 namespace quarne {
 
@@ -19,17 +20,17 @@ void ShowPaused() {
 
 // One poll of the paused screen: Start marks KeyCode 125; Com and Quit end acquisition.
 std::optional<AcquisitionOutcome> PausePoll(StationState& state) {
-  PollPointer(state);
+  PollPointer(state.input);
   if (OrderlyEndRequested()) {
     DrawQuitButton(ButtonLook::Pressed);
-    state.PointerState.buttons = 0;
+    state.input.PointerState.buttons = 0;
     return AcquisitionOutcome::Quit;
   }
-  if (ClickIn(state, StartButtonRegion)) state.KeyCode = KeyCodeStartInPause;
-  if (ClickIn(state, ComButtonRegion)) return AcquisitionOutcome::Com;
-  if (ClickIn(state, QuitButtonRegion)) {
+  if (ClickIn(state.input, StartButtonRegion)) state.input.KeyCode = KeyCodeStartInPause;
+  if (ClickIn(state.input, ComButtonRegion)) return AcquisitionOutcome::Com;
+  if (ClickIn(state.input, QuitButtonRegion)) {
     DrawQuitButton(ButtonLook::Pressed);
-    state.PointerState.buttons = 0;
+    state.input.PointerState.buttons = 0;
     return AcquisitionOutcome::Quit;
   }
   return std::nullopt;
@@ -37,8 +38,8 @@ std::optional<AcquisitionOutcome> PausePoll(StationState& state) {
 
 void Resume(StationState& state) {
   DrawResumedButtons();
-  state.KeyCode = KeyCodeNeutral;
-  state.PointerState.buttons = 0;
+  state.input.KeyCode = KeyCodeNeutral;
+  state.input.PointerState.buttons = 0;
 }
 
 }  // namespace
@@ -48,9 +49,9 @@ std::optional<AcquisitionOutcome> Pause(StationState& state) {
   NoteActivity(state, StationActivity::Paused);
   do {
     if (const auto outcome = PausePoll(state)) return outcome;
-  } while (!KeyPressed() && state.KeyCode != KeyCodeStartInPause);
+  } while (!KeyPressed() && state.input.KeyCode != KeyCodeStartInPause);
   // The key that ends the pause is dropped; an extended key's scan code stays.
-  if (KeyPressed() && state.KeyCode != KeyCodeStartInPause) ReadKey();
+  if (KeyPressed() && state.input.KeyCode != KeyCodeStartInPause) ReadKey();
   Resume(state);
   NoteActivity(state, StationActivity::Counting);
   return std::nullopt;

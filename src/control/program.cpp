@@ -19,7 +19,7 @@
 #include "control/unattended.h"
 #include "files/clock_change.h"
 #include "files/station_record_file.h"
-#include "station/station_state.h"
+#include "control/station_state.h"
 #include "boxes/audio_capture.h"
 #include "boxes/sdr_plugin.h"
 #include "machine/backend.h"

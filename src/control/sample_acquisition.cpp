@@ -3,6 +3,7 @@
 #include "acquisition/sampling.h"
 #include "files/raw_recording.h"
 #include "screen/signal_trace.h"
+#include "control/station_state.h"
 
 namespace quarne {
 
@@ -11,27 +12,27 @@ constexpr int BurstSamples = 10;
 }  // namespace
 
 bool AcquireSample(StationState& state) {
-  const std::int16_t s = TakeSample(state);
-  PlotSample(state, s);
-  state.SampleBlock[static_cast<std::size_t>(state.SampleIndex)] = s;
-  if (state.RawRecording) RecordSample(state, s);
-  ++state.SampleIndex;
-  ClearSampleCounters(state);
-  return state.SampleIndex >= state.BlockLength;
+  const std::int16_t s = TakeSample(state.settings, state.sampling);
+  PlotSample(state.samples, s);
+  state.samples.SampleBlock[static_cast<std::size_t>(state.samples.SampleIndex)] = s;
+  if (state.settings.RawRecording) RecordSample(state.raw, state.settings.RawRecording, s);
+  ++state.samples.SampleIndex;
+  ClearSampleCounters(state.sampling);
+  return state.samples.SampleIndex >= state.samples.BlockLength;
 }
 
 void ResetTrace(StationState& state) {
-  state.SampleIndex = 0;
-  state.PreviousIndex = 0;
+  state.samples.SampleIndex = 0;
+  state.samples.PreviousIndex = 0;
   ClearTracePanel();
 }
 
 void ReferenceBurst(StationState& state) {
   ClearTracePanel();
   for (int i = 0; i < BurstSamples; ++i) {
-    PlotSample(state, TakeSample(state));
-    ++state.SampleIndex;
-    ClearSampleCounters(state);
+    PlotSample(state.samples, TakeSample(state.settings, state.sampling));
+    ++state.samples.SampleIndex;
+    ClearSampleCounters(state.sampling);
   }
   ClearTracePanel();
 }

@@ -1,7 +1,7 @@
 #pragma once
 // One sample of acquisition as the loop takes it: taken, drawn, stored, recorded.
 
-#include "station/station_state.h"
+#include "control/station_state.h"
 
 namespace quarne {
 

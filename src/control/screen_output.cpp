@@ -5,6 +5,7 @@
 
 #include "control/echo_outputs.h"
 #include "screen/acquisition_steps.h"
+#include "control/station_state.h"
 
 namespace quarne {
 
@@ -13,8 +14,9 @@ namespace {
 class ScreenOutput final : public EchoOutput {
  public:
   void OnBlock(StationState& state, const BlockResult& result) override {
-    const auto drawn_values = std::span(result.value_counts).first(static_cast<std::size_t>(state.BlockLength));
-    DrawBlockOnMainScreen(state, drawn_values, result.flux, result.midrange, result.HasEcho());
+    const auto drawn_values = std::span(result.value_counts).first(static_cast<std::size_t>(state.samples.BlockLength));
+    DrawBlockOnMainScreen(state.settings, state.chart, state.hour, state.block, drawn_values, result.flux,
+                          result.midrange, result.HasEcho());
   }
 };
 

@@ -12,6 +12,7 @@
 #include "machine/backend.h"
 #include "machine/clock.h"
 #include "screen/screen_copy.h"
+#include "control/station_state.h"
 
 namespace quarne {
 
@@ -83,7 +84,8 @@ void FillToday(const Publication& p, const StationState& state, StationSnapshot&
     const HourCount& line = p.day.hours[hour];
     s.today[hour] = p.day_noted ? line.known() : std::nullopt;
   }
-  if (IsHourOfTheDay(state.CurrentHour)) s.today[static_cast<std::size_t>(state.CurrentHour)] = state.EchoCount;
+  if (IsHourOfTheDay(state.hour.CurrentHour))
+    s.today[static_cast<std::size_t>(state.hour.CurrentHour)] = state.hour.EchoCount;
 }
 
 struct BlockEndTime {
@@ -96,23 +98,23 @@ void FillFigures(const Publication& p, const StationState& state, BlockEndTime n
   s.published_steady_ns = now.steady_ns;
   s.wall_clock_s = now.wall_clock_s;
   s.uptime_s = static_cast<std::int64_t>(Backend().NowMicroseconds() / 1'000'000);
-  s.port = state.PortName;
-  s.day_stamp = state.DayStamp;
-  s.day_file = state.DayFile;
-  s.monthly_report = state.MonthlyReport;
+  s.port = state.settings.PortName;
+  s.day_stamp = state.day.DayStamp;
+  s.day_file = state.day.DayFile;
+  s.monthly_report = state.day.MonthlyReport;
   s.universal_time = CurrentClockZone() == ClockZone::Universal;
-  s.current_hour = state.CurrentHour;
-  s.hour_count = state.EchoCount;
+  s.current_hour = state.hour.CurrentHour;
+  s.hour_count = state.hour.EchoCount;
   s.hour_clicks = p.hour_clicks;
   s.hour_aircraft = p.hour_aircraft;
   FillToday(p, state, s);
-  s.sampling_count = state.SamplingCount;
-  s.threshold = state.Threshold;
-  s.flux = state.Flux;
-  s.dispersion = state.Dispersion;
+  s.sampling_count = state.settings.SamplingCount;
+  s.threshold = state.settings.Threshold;
+  s.flux = state.block.Flux;
+  s.dispersion = state.block.Dispersion;
   // The station's own test for its signal-lost warning.
-  s.signal = !(state.FluxText == "0" && state.Midrange == 0);
-  s.raw_recording = state.RawRecording;
+  s.signal = !(state.block.FluxText == "0" && state.block.Midrange == 0);
+  s.raw_recording = state.settings.RawRecording;
   s.last_echo_s = p.last_echo_s;
   s.echoes_since_start = p.echoes;
   s.uploads_sent = p.uploads_sent;
@@ -218,7 +220,7 @@ void PublishSnapshot(const StationState& state) {
   if (!p.board) return;
   const BlockEndTime now{SteadyNowNs(), Backend().WallClock().seconds};
   ++p.published;
-  KeepLastEcho(p, state.CurrentHour, state.EchoCount, now.wall_clock_s);
+  KeepLastEcho(p, state.hour.CurrentHour, state.hour.EchoCount, now.wall_clock_s);
   p.board->figures.Publish([&](StationSnapshot& s) { FillFigures(p, state, now, s); });
   CopyScreenWhenDue(p, now.steady_ns);
 }

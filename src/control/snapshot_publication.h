@@ -7,7 +7,7 @@
 
 #include "station/day_counts.h"
 #include "station/station_snapshot.h"
-#include "station/station_state.h"
+#include "control/station_state.h"
 
 namespace quarne {
 

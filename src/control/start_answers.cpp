@@ -37,20 +37,20 @@ void StartAnswersUsed() {
 bool AnswerLanguageQuestion(StationState& state) {
   const std::string& language = Given().answers.language;
   if (language.empty()) return false;
-  state.Language = language;
+  state.settings.Language = language;
   return true;
 }
 
 bool AnswerPortQuestion(StationState& state) {
   const int port = Given().answers.port;
   if (port == 0) return false;
-  state.PortName = "COM" + std::to_string(port);
-  ApplyPortChoice(state);
+  state.settings.PortName = "COM" + std::to_string(port);
+  ApplyPortChoice(state.settings, state.input);
   return true;
 }
 
 std::string MissingStartAnswers(const StartAnswers& answers) {
-  StationState configured;
+  RunSettings configured;
   ShortText raw_line;
   ReadConfig(configured, raw_line);
   const bool language_missing = !LanguageChosen(configured) && answers.language.empty();

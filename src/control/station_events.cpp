@@ -46,7 +46,7 @@ int Digits(std::string_view text, std::size_t at, std::size_t count) {
 
 // The day of the day file, from its DDMMYYYY stamp.
 EventDate StationDate(const StationState& state) {
-  const std::string_view stamp = state.DayStamp.view();
+  const std::string_view stamp = state.day.DayStamp.view();
   return {Digits(stamp, 4, 4), Digits(stamp, 2, 2), Digits(stamp, 0, 2)};
 }
 
@@ -54,10 +54,10 @@ StatusEvent StatusOf(const StationState& state, StationActivity activity) {
   StatusEvent status;
   status.activity = activity;
   // The station's own test for its signal-lost warning, as the snapshot's.
-  status.signal = !(state.FluxText == "0" && state.Midrange == 0);
-  status.sampling_count = state.SamplingCount;
-  status.threshold = state.Threshold;
-  status.hour_count = state.EchoCount;
+  status.signal = !(state.block.FluxText == "0" && state.block.Midrange == 0);
+  status.sampling_count = state.settings.SamplingCount;
+  status.threshold = state.settings.Threshold;
+  status.hour_count = state.hour.EchoCount;
   status.uptime_s = static_cast<std::int64_t>(Backend().NowMicroseconds() / 1'000'000);
   return status;
 }
@@ -96,9 +96,9 @@ EchoEvent EchoOf(const StationState& state, const BlockResult& result, std::size
   e.utc_second = utc.second;
   e.utc_hundredths = utc.hundredths;
   e.date = StationDate(state);
-  e.hour = state.CurrentHour;
+  e.hour = state.hour.CurrentHour;
   // The hour's count has grown by all of the block's echoes already.
-  e.count = state.EchoCount - counted_after;
+  e.count = state.hour.EchoCount - counted_after;
   e.flux = result.flux;
   e.dispersion = result.dispersion;
   e.peak = result.echoes[echo].peak;
@@ -129,7 +129,7 @@ class StationEventsOutput final : public EchoOutput {
   void OnHourWritten(StationState& state, HourWritten written) override {
     if (!written.hour_ended) return;
     Events& events = Station();
-    const HourEvent hour{StationDate(state), state.CurrentHour, state.EchoCount,
+    const HourEvent hour{StationDate(state), state.hour.CurrentHour, state.hour.EchoCount,
                          CurrentClockZone() == ClockZone::Universal};
     const ShortText json = EventJson(hour);
     if (events.mqtt) events.mqtt->PublishHour(json);

@@ -9,7 +9,7 @@
 #include "station/station_event.h"
 #include "station/station_record.h"
 #include "station/station_snapshot.h"
-#include "station/station_state.h"
+#include "control/station_state.h"
 
 namespace quarne {
 

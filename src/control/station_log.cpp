@@ -64,14 +64,14 @@ std::string DurationText(std::uint64_t us) {
 }
 
 std::string FailureText(const StationState& state) {
-  const std::string level = std::to_string(static_cast<int>(state.CalibrationLevel));
-  switch (CalibrationFailureOf(state)) {
+  const std::string level = std::to_string(static_cast<int>(state.calibration.CalibrationLevel));
+  switch (CalibrationFailureOf(state.calibration, state.settings.SamplingCount)) {
     case CalibrationFailure::NoSignal:
-      return "hardly a pulse (level " + level + " at sampling count " + WholeCount(state.SamplingCount) +
+      return "hardly a pulse (level " + level + " at sampling count " + WholeCount(state.settings.SamplingCount) +
              "): no interface on the port, a cable out, or a silent input";
     case CalibrationFailure::TooWeak:
-      return "the signal is too weak (level " + level + " at sampling count " + WholeCount(state.SamplingCount) +
-             ", the limit)";
+      return "the signal is too weak (level " + level + " at sampling count " +
+             WholeCount(state.settings.SamplingCount) + ", the limit)";
     case CalibrationFailure::TooStrong:
       return "the signal is too strong (level " + level + " even at the fewest readings)";
     case CalibrationFailure::DamagedCount:
@@ -81,18 +81,18 @@ std::string FailureText(const StationState& state) {
 }
 
 std::string DayOf(const StationState& state) {
-  return state.YearText.str() + "-" + state.MonthText.str() + "-" + state.DayText.str();
+  return state.day.YearText.str() + "-" + state.day.MonthText.str() + "-" + state.day.DayText.str();
 }
 
 std::string HourText(const StationState& state) {
-  return "hour " + std::to_string(state.CurrentHour) + " of " + DayOf(state);
+  return "hour " + std::to_string(state.hour.CurrentHour) + " of " + DayOf(state);
 }
 
 void SignalLost(const StationState& state) {
   LogState& log = Log();
   log.signal_lost = true;
   log.signal_lost_at_us = NowUs();
-  Write("signal lost on " + state.PortName.str() + ": a whole block without a pulse");
+  Write("signal lost on " + state.settings.PortName.str() + ": a whole block without a pulse");
 }
 
 void SignalBack(const StationState& state) {
@@ -100,7 +100,7 @@ void SignalBack(const StationState& state) {
   log.signal_lost = false;
   log.quiet_since_us = NowUs();
   log.silence_told = false;
-  Write("signal back on " + state.PortName.str() + " after " + DurationText(NowUs() - log.signal_lost_at_us));
+  Write("signal back on " + state.settings.PortName.str() + " after " + DurationText(NowUs() - log.signal_lost_at_us));
 }
 
 void WatchSilence(const StationState& state, bool echo_counted) {
@@ -116,7 +116,7 @@ void WatchSilence(const StationState& state, bool echo_counted) {
   if (now - *log.quiet_since_us < static_cast<std::uint64_t>(hours) * MicrosecondsPerHour) return;
   log.silence_told = true;
   Write("no echo for " + Counted(hours, "hour", "hours") + " while the signal is there (threshold " +
-        std::to_string(state.Threshold) + ")");
+        std::to_string(state.settings.Threshold) + ")");
 }
 
 }  // namespace
@@ -140,23 +140,24 @@ std::string PortWithSource(std::string_view port_name) {
 void LogRunStart(const StationState& state, bool calibrates) {
   if (Log().start_told) return;
   Log().start_told = true;
-  const std::string count = calibrates ? std::string("sampling count to be found by calibration")
-                                       : "sampling count " + WholeCount(state.SamplingCount) + " from " + ConfigFileName;
+  const std::string count =
+      calibrates ? std::string("sampling count to be found by calibration")
+                 : "sampling count " + WholeCount(state.settings.SamplingCount) + " from " + ConfigFileName;
   const std::string clock = CurrentClockZone() == ClockZone::Universal ? "UT" : "local time";
-  Write(std::string(SoftwareName) + " starts: " + PortWithSource(state.PortName) + ", " + count + ", threshold " +
-        std::to_string(state.Threshold) + ", counting in " + clock);
+  Write(std::string(SoftwareName) + " starts: " + PortWithSource(state.settings.PortName) + ", " + count +
+        ", threshold " + std::to_string(state.settings.Threshold) + ", counting in " + clock);
 }
 
 void LogCalibrationDone(const StationState& state, bool recalibration) {
-  Write(std::string(recalibration ? "recalibration" : "calibration") + " done on " + state.PortName.str() +
-        ": sampling count " + WholeCount(state.SamplingCount));
+  Write(std::string(recalibration ? "recalibration" : "calibration") + " done on " + state.settings.PortName.str() +
+        ": sampling count " + WholeCount(state.settings.SamplingCount));
 }
 
 void LogCalibrationFailed(const StationState& state, int next_try_minutes) {
   // The signal is looked at afresh once acquisition runs again.
   Log().quiet_since_us.reset();
   Log().signal_lost = false;
-  Write("calibration failed on " + state.PortName.str() + ": " + FailureText(state) + "; next try in " +
+  Write("calibration failed on " + state.settings.PortName.str() + ": " + FailureText(state) + "; next try in " +
         Counted(next_try_minutes, "minute", "minutes"));
 }
 
@@ -169,7 +170,7 @@ void LogAcquisitionUnderWay() {
 }
 
 void LogHourCounted(const StationState& state) {
-  Write(HourText(state) + ": " + Counted(state.EchoCount, "echo", "echoes"));
+  Write(HourText(state) + ": " + Counted(state.hour.EchoCount, "echo", "echoes"));
 }
 
 void LogBlockEnd(const StationState& state, BlockSeen seen) {
@@ -192,7 +193,8 @@ void LogEnd(const StationState& state, bool asked_from_outside) {
     Write("stopping");
     return;
   }
-  Write("stopping on request: " + HourText(state) + " so far, " + Counted(state.EchoCount, "echo", "echoes") + ", written");
+  Write("stopping on request: " + HourText(state) + " so far, " + Counted(state.hour.EchoCount, "echo", "echoes") +
+        ", written");
 }
 
 }  // namespace quarne

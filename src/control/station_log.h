@@ -9,7 +9,7 @@
 #include <string>
 #include <string_view>
 
-#include "station/station_state.h"
+#include "control/station_state.h"
 
 namespace quarne {
 

@@ -48,7 +48,9 @@ void LogBeforeRunTimeError(int code, std::string_view file) {
   NotifyStatus("stopped: Runtime error " + std::to_string(code) + ": " + std::string(RunTimeErrorText(code)));
 }
 
-std::string CountingStatus(const StationState& state) { return "counting on " + PortWithSource(state.PortName); }
+std::string CountingStatus(const StationState& state) {
+  return "counting on " + PortWithSource(state.settings.PortName);
+}
 
 // The service log and the watchdog: the block's news, the hour that ended.
 class ServiceLogOutput final : public EchoOutput {
@@ -81,7 +83,7 @@ bool RunsUnattended() { return Current().on; }
 void NoteRunStart(const StationState& state, bool calibrates) {
   if (!RunsUnattended()) return;
   LogRunStart(state, calibrates);
-  if (calibrates) NotifyStatus("calibrating on " + PortWithSource(state.PortName));
+  if (calibrates) NotifyStatus("calibrating on " + PortWithSource(state.settings.PortName));
 }
 
 void NoteCalibrationDone(const StationState& state, bool recalibration) {
@@ -108,8 +110,8 @@ void NoteBlockEnd(const StationState& state, BlockSeen seen) {
 void NoteHourCounted(const StationState& state) {
   if (!RunsUnattended()) return;
   LogHourCounted(state);
-  NotifyStatus(CountingStatus(state) + "; hour " + std::to_string(state.CurrentHour) + ": " +
-               Counted(state.EchoCount, "echo", "echoes"));
+  NotifyStatus(CountingStatus(state) + "; hour " + std::to_string(state.hour.CurrentHour) + ": " +
+               Counted(state.hour.EchoCount, "echo", "echoes"));
 }
 
 void NoteShutDown(const StationState& state) {

@@ -8,7 +8,7 @@
 #include <string>
 
 #include "control/station_log.h"
-#include "station/station_state.h"
+#include "control/station_state.h"
 
 namespace quarne {
 

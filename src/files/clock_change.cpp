@@ -115,9 +115,9 @@ std::optional<std::string> SetAsideDayFile(std::string_view day_stamp, ClockZone
   FileWriteFailed(day_file);
 }
 
-void SetAsideRunningDay(const StationState& state, ClockZone previous) {
+void SetAsideRunningDay(const DayTexts& day, ClockZone previous) {
   SetAsideDayFile(LastDayFrom(LoadFile(LastDayFileName)).view(), previous);
-  SetAsideDayFile(state.DayStamp.view(), previous);
+  SetAsideDayFile(day.DayStamp.view(), previous);
 }
 
 }  // namespace quarne

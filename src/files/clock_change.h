@@ -9,7 +9,7 @@
 #include <string_view>
 
 #include "machine/clock.h"
-#include "station/station_state.h"
+#include "station/day_texts.h"
 
 namespace quarne {
 
@@ -38,8 +38,8 @@ std::string_view SetAsideSuffix(ClockZone zone);
 // ".csv" is taken is passed over. Gives the new name. A rename that fails stops the
 // program with the run-time error of its cause.
 std::optional<std::string> SetAsideDayFile(std::string_view day_stamp, ClockZone written_in);
-// At a change of clock: the day file "sauve" names and today's (state.DayStamp, in
+// At a change of clock: the day file "sauve" names and today's (day.DayStamp, in
 // the new clock), each set aside as written in `previous`.
-void SetAsideRunningDay(const StationState& state, ClockZone previous);
+void SetAsideRunningDay(const DayTexts& day, ClockZone previous);
 
 }  // namespace quarne

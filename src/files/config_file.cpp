@@ -23,32 +23,32 @@ void AppendLine(std::string& file, std::string_view line) {
 
 }  // namespace
 
-void ReadConfig(StationState& state, ShortText& raw_line) {
-  ReadConfigFrom(LoadFile(ConfigFileName), state, raw_line);
+void ReadConfig(RunSettings& settings, ShortText& raw_line) {
+  ReadConfigFrom(LoadFile(ConfigFileName), settings, raw_line);
 }
 
-void ReadConfigFrom(std::string_view bytes, StationState& state, ShortText& raw_line) {
+void ReadConfigFrom(std::string_view bytes, RunSettings& settings, ShortText& raw_line) {
   TextReader reader{bytes, ConfigFileName};
-  state.PortName = ReadTextField(reader);
-  state.SamplingCount = ReadDecimalField(reader);
-  state.Threshold = ReadIntegerField(reader);
+  settings.PortName = ReadTextField(reader);
+  settings.SamplingCount = ReadDecimalField(reader);
+  settings.Threshold = ReadIntegerField(reader);
   raw_line = ReadTextField(reader);
-  state.BurstLine = ReadIntegerField(reader);
-  state.ClockPollBlocks = ReadIntegerField(reader);
-  if (!LanguageChosen(state)) state.Language = ReadTextField(reader);
+  settings.BurstLine = ReadIntegerField(reader);
+  settings.ClockPollBlocks = ReadIntegerField(reader);
+  if (!LanguageChosen(settings)) settings.Language = ReadTextField(reader);
 }
 
-void WriteConfig(const StationState& state) { ReplaceFile(ConfigFileName, ConfigFileBytes(state)); }
+void WriteConfig(const RunSettings& settings) { ReplaceFile(ConfigFileName, ConfigFileBytes(settings)); }
 
-std::string ConfigFileBytes(const StationState& state) {
+std::string ConfigFileBytes(const RunSettings& settings) {
   std::string file;
-  AppendLine(file, state.PortName);
-  AppendLine(file, WholeNumberRightAligned(state.SamplingCount, SamplingCountWidth));
-  AppendLine(file, DecimalText(state.Threshold));
-  AppendLine(file, state.RawRecording ? RecordingOnLine : RecordingOffLine);
-  AppendLine(file, DecimalText(state.BurstLine));
-  AppendLine(file, DecimalText(state.ClockPollBlocks));
-  AppendLine(file, state.Language);
+  AppendLine(file, settings.PortName);
+  AppendLine(file, WholeNumberRightAligned(settings.SamplingCount, SamplingCountWidth));
+  AppendLine(file, DecimalText(settings.Threshold));
+  AppendLine(file, settings.RawRecording ? RecordingOnLine : RecordingOffLine);
+  AppendLine(file, DecimalText(settings.BurstLine));
+  AppendLine(file, DecimalText(settings.ClockPollBlocks));
+  AppendLine(file, settings.Language);
   return file;
 }
 

@@ -4,18 +4,18 @@
 #include <string>
 #include <string_view>
 
-#include "station/station_state.h"
+#include "station/run_settings.h"
 
 namespace quarne {
 
-// Reads the seven lines into the state (line 7 only while no language is chosen);
+// Reads the seven lines into the settings (line 7 only while no language is chosen);
 // line 4 goes to `raw_line`, which the run start turns into RawRecording.
-void ReadConfig(StationState& state, ShortText& raw_line);
+void ReadConfig(RunSettings& settings, ShortText& raw_line);
 // The same, from the file's bytes.
-void ReadConfigFrom(std::string_view bytes, StationState& state, ShortText& raw_line);
-void WriteConfig(const StationState& state);
+void ReadConfigFrom(std::string_view bytes, RunSettings& settings, ShortText& raw_line);
+void WriteConfig(const RunSettings& settings);
 // The seven lines WriteConfig writes.
-std::string ConfigFileBytes(const StationState& state);
+std::string ConfigFileBytes(const RunSettings& settings);
 // The file as the single line `text` ("*" or " ").
 void WriteConfigRequest(std::string_view text);
 // The file created anew, empty (the interface error screen).

@@ -5,12 +5,10 @@
 #include <charconv>
 
 #include "files/number_text.h"
-#include "files/raw_recording.h"
 #include "files/safe_file_write.h"
 #include "files/text_file_reader.h"
 #include "files/monthly_report.h"
 #include "machine/clock.h"
-#include "station/key_codes.h"
 
 namespace quarne {
 
@@ -58,10 +56,6 @@ std::string LineByLineCopy(std::string_view file, std::string_view name) {
   return copy;
 }
 
-bool EndSkipsDayFileUpdate(const StationState& state) {
-  return IsQuitCode(state.KeyCode) && !WritesHourAtQuit(state.BurstLine);
-}
-
 }  // namespace
 
 std::string TwoDigitText(int value) { return value < 10 ? "0" + DecimalText(value) : DecimalText(value); }
@@ -75,30 +69,27 @@ std::string FreshDayFileContent() {
   return file;
 }
 
-void BuildDateTexts(StationState& state, const DosDate& date) {
-  state.DayText = TwoDigitText(date.day);
-  state.MonthText = TwoDigitText(date.month);
-  state.YearText = DecimalText(date.year);
-  state.DayStamp = Joined(state.DayText, state.MonthText, state.YearText);
-  state.DayFile = DayFileNameOf(state.DayStamp.view());
-  state.BackupFile = Joined(state.DayStamp, BackupFileSuffix);
-  state.ShortYearText = TwoDigitText(ShortYear(date.year));
-  state.DayPrefix = Joined(state.DayText, state.MonthText, state.ShortYearText);
-  state.MonthlyReport = MonthlyReportName(state.MonthText, state.YearText);
+void BuildDateTexts(DayTexts& day, const DosDate& date) {
+  day.DayText = TwoDigitText(date.day);
+  day.MonthText = TwoDigitText(date.month);
+  day.YearText = DecimalText(date.year);
+  day.DayStamp = Joined(day.DayText, day.MonthText, day.YearText);
+  day.DayFile = DayFileNameOf(day.DayStamp.view());
+  day.BackupFile = Joined(day.DayStamp, BackupFileSuffix);
+  day.ShortYearText = TwoDigitText(ShortYear(date.year));
+  day.DayPrefix = Joined(day.DayText, day.MonthText, day.ShortYearText);
+  day.MonthlyReport = MonthlyReportName(day.MonthText, day.YearText);
 }
 
-void ResumeOrStartDayFiles(StationState& state) {
-  if (ReadLastDay() != state.DayStamp) {
-    StartFreshDayFiles(state);
-  } else {
-    RawHourEnd(state);
-  }
+bool ResumeOrStartDayFiles(const DayTexts& day) {
+  if (ReadLastDay() == day.DayStamp) return false;
+  StartFreshDayFiles(day);
+  return true;
 }
 
-void StartFreshDayFiles(StationState& state) {
-  RawHourEnd(state);
-  ReplaceFile(state.DayFile, FreshDayFileContent());
-  ReplaceFile(LastDayFileName, state.DayStamp.str() + std::string(LineEnd));
+void StartFreshDayFiles(const DayTexts& day) {
+  ReplaceFile(day.DayFile, FreshDayFileContent());
+  ReplaceFile(LastDayFileName, day.DayStamp.str() + std::string(LineEnd));
 }
 
 ShortText LastDayFrom(std::string_view bytes) {
@@ -152,9 +143,10 @@ int CountOfText(std::string_view count_text) {
   return count;
 }
 
-void WriteCountToDayFile(const StationState& state) {
-  const std::string day_file = LoadFile(state.DayFile);
-  ReplaceFile(state.DayFile, DayFileWithCount(day_file, state.DayFile, state.CurrentHour, state.EchoCount));
+DayCounts WriteCountToDayFile(const DayTexts& day, const HourState& hour) {
+  const std::string written = DayFileWithCount(LoadFile(day.DayFile), day.DayFile, hour.CurrentHour, hour.EchoCount);
+  ReplaceFile(day.DayFile, written);
+  return DayCountsFrom(written, day.DayFile);
 }
 
 std::string DayFileWithCount(std::string_view day_file, std::string_view file_name, int hour, int count) {
@@ -167,18 +159,9 @@ std::string DayFileWithCount(std::string_view day_file, std::string_view file_na
   return file;
 }
 
-void BackUpAndClearDayFile(const StationState& state) {
-  ReplaceFile(state.BackupFile, LineByLineCopy(LoadFile(state.DayFile), state.DayFile));
-  ReplaceFile(state.DayFile, FreshDayFileContent());
-}
-
-bool ExitWritesDayFile(const StationState& state, bool always_write) {
-  return always_write || !EndSkipsDayFileUpdate(state);
-}
-
-void ExitDayFileUpdate(const StationState& state, bool always_write) {
-  if (ExitWritesDayFile(state, always_write)) WriteCountToDayFile(state);
-  BuildMonthlyReportsAfterWriting(state);
+void BackUpAndClearDayFile(const DayTexts& day) {
+  ReplaceFile(day.BackupFile, LineByLineCopy(LoadFile(day.DayFile), day.DayFile));
+  ReplaceFile(day.DayFile, FreshDayFileContent());
 }
 
 }  // namespace quarne

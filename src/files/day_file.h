@@ -9,7 +9,8 @@
 
 #include "station/day_counts.h"
 #include "station/day_file_name.h"
-#include "station/station_state.h"
+#include "station/day_texts.h"
+#include "station/hour_state.h"
 
 namespace quarne {
 
@@ -24,25 +25,20 @@ DayCounts DayCountsFrom(std::string_view day_file, std::string_view file_name);
 std::string DayFileName(int day, int month, int year);
 // The day named by the first line of "sauve" holding `bytes`.
 ShortText LastDayFrom(std::string_view bytes);
-// The day file and "sauve" started anew when "sauve" names another day; the raw
-// files of the hour before closed.
-void ResumeOrStartDayFiles(StationState& state);
-// The day file started afresh and "sauve" naming it, whatever "sauve" named; the raw
-// files of the hour before closed.
-void StartFreshDayFiles(StationState& state);
+// The day file and "sauve" started anew when "sauve" names another day; true when
+// they were.
+bool ResumeOrStartDayFiles(const DayTexts& day);
+// The day file started afresh and "sauve" naming it, whatever "sauve" named.
+void StartFreshDayFiles(const DayTexts& day);
 // The line of CurrentHour gets EchoCount; a short file is repaired, extra lines dropped.
-void WriteCountToDayFile(const StationState& state);
+// Gives the day's counts as written.
+DayCounts WriteCountToDayFile(const DayTexts& day, const HourState& hour);
 // What WriteCountToDayFile writes over the day file `file_name` holding `day_file`.
 std::string DayFileWithCount(std::string_view day_file, std::string_view file_name, int hour, int count);
 // The Reset command's backup of the day file, and the day file started afresh.
-void BackUpAndClearDayFile(const StationState& state);
-// At exit: WriteCountToDayFile unless the end came by 27, 45 or 16 with BurstLine <= 1
-// (`always_write` overrides that, for an end asked from outside), then the monthly report.
-void ExitDayFileUpdate(const StationState& state, bool always_write);
-// Whether ExitDayFileUpdate writes the day file, for the files written with it.
-bool ExitWritesDayFile(const StationState& state, bool always_write);
+void BackUpAndClearDayFile(const DayTexts& day);
 // The date texts and file names for `date` (DayStamp, DayPrefix, DayFile, ...).
-void BuildDateTexts(StationState& state, const DosDate& date);
+void BuildDateTexts(DayTexts& day, const DosDate& date);
 
 // A number below 10 with a "0" in front.
 std::string TwoDigitText(int value);

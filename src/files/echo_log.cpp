@@ -8,7 +8,7 @@
 #include "files/day_file.h"
 #include "files/text_file_reader.h"
 #include "station/day_file_name.h"
-#include "station/station_state.h"
+#include "station/day_texts.h"
 
 namespace quarne {
 

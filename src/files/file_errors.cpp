@@ -5,7 +5,8 @@
 #include <cerrno>
 
 #include "machine/runtime_error.h"
-#include "station/station_state.h"
+#include "station/day_texts.h"
+#include "station/run_settings.h"
 
 namespace quarne {
 

@@ -59,17 +59,17 @@ void BuildMonthlyReport() {
   BuildReportOf(date.month, date.year);
 }
 
-std::vector<ReportMonth> MonthsAfterWriting(const StationState& state) {
+std::vector<ReportMonth> MonthsAfterWriting(const DayTexts& day) {
   const DosDate date = GetDate();
-  const int month = CountOfText(state.MonthText), year = CountOfText(state.YearText);
+  const int month = CountOfText(day.MonthText), year = CountOfText(day.YearText);
   std::vector<ReportMonth> months;
   if (month >= 1 && month <= 12 && (month != date.month || year != date.year)) months.push_back({month, year});
   months.push_back({date.month, date.year});
   return months;
 }
 
-void BuildMonthlyReportsAfterWriting(const StationState& state) {
-  for (const ReportMonth& month : MonthsAfterWriting(state)) BuildReportOf(month.month, month.year);
+void BuildMonthlyReportsAfterWriting(const DayTexts& day) {
+  for (const ReportMonth& month : MonthsAfterWriting(day)) BuildReportOf(month.month, month.year);
 }
 
 }  // namespace quarne

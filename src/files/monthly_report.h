@@ -5,7 +5,7 @@
 #include <string_view>
 #include <vector>
 
-#include "station/station_state.h"
+#include "station/day_texts.h"
 
 namespace quarne {
 
@@ -16,11 +16,11 @@ struct ReportMonth {
   int year = 2000;
 };
 // The months whose reports an hour just written changes: the month of the day file
-// written (the state's date texts), then the clock's month when they differ, so the
+// written (`day`'s date texts), then the clock's month when they differ, so the
 // last hour of a month reaches its report.
-std::vector<ReportMonth> MonthsAfterWriting(const StationState& state);
+std::vector<ReportMonth> MonthsAfterWriting(const DayTexts& day);
 // The reports of MonthsAfterWriting.
-void BuildMonthlyReportsAfterWriting(const StationState& state);
+void BuildMonthlyReportsAfterWriting(const DayTexts& day);
 
 // "RMOB", the two-digit month, the 3rd and 4th characters of the year, ".txt".
 std::string MonthlyReportName(std::string_view month_text, std::string_view year_text);

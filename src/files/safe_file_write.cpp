@@ -17,7 +17,8 @@
 #include "files/file_system_calls.h"
 #include "files/station_record_file.h"
 #include "station/day_file_name.h"
-#include "station/station_state.h"
+#include "station/day_texts.h"
+#include "station/run_settings.h"
 
 namespace quarne {
 

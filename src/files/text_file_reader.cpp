@@ -8,7 +8,8 @@
 #include "files/file_errors.h"
 #include "machine/input_file.h"
 #include "machine/runtime_error.h"
-#include "station/station_state.h"
+#include "station/day_texts.h"
+#include "station/run_settings.h"
 
 namespace quarne {
 

@@ -15,22 +15,23 @@ namespace {
 constexpr int AcquisitionTraceColour = LightGreen;
 }  // namespace
 
-void DrawAcquisitionStarted(const StationState& state) {
-  DrawStatusLabel(state);
-  DrawThresholdLabel(state);
-  DrawAcquisitionMessage(state);
-  DrawRecordingIndicator(state, true);
+void DrawAcquisitionStarted(const RunSettings& settings, const RawRecordingState& raw) {
+  DrawStatusLabel(settings);
+  DrawThresholdLabel(settings);
+  DrawAcquisitionMessage(settings);
+  DrawRecordingIndicator(settings, raw, true);
   SetColor(AcquisitionTraceColour);
 }
 
-void DrawBlockOnMainScreen(StationState& state, std::span<const std::uint16_t> value_counts, int flux,
+void DrawBlockOnMainScreen(const RunSettings& settings, const ChartState& chart, const HourState& hour,
+                           const BlockFigures& block, std::span<const std::uint16_t> value_counts, int flux,
                            int midrange, bool echo) {
   DrawDistributionPanel(value_counts, flux, midrange);
   if (echo) {
-    DrawEchoCountReadout(state);
-    UpdateHourBar(state);
+    DrawEchoCountReadout(settings, hour);
+    UpdateHourBar(chart, hour);
   }
-  DrawReadoutValues(state);
+  DrawReadoutValues(settings, block);
   SetColor(AcquisitionTraceColour);
 }
 

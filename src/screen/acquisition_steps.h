@@ -11,16 +11,21 @@
 #include <span>
 
 #include "screen/main_screen.h"
-#include "station/station_state.h"
+#include "station/block_figures.h"
+#include "station/chart_state.h"
+#include "station/hour_state.h"
+#include "station/raw_recording_state.h"
+#include "station/run_settings.h"
 
 namespace quarne {
 
 // The labels, "acquisition in progress" and the recording indicator with its box, as
 // acquisition starts.  // light green
-void DrawAcquisitionStarted(const StationState& state);
+void DrawAcquisitionStarted(const RunSettings& settings, const RawRecordingState& raw);
 // The block's distribution panel, on an echo its count and the hour's bar, and the
 // readouts.  // light green
-void DrawBlockOnMainScreen(StationState& state, std::span<const std::uint16_t> value_counts, int flux,
+void DrawBlockOnMainScreen(const RunSettings& settings, const ChartState& chart, const HourState& hour,
+                           const BlockFigures& block, std::span<const std::uint16_t> value_counts, int flux,
                            int midrange, bool echo);
 
 // Stop pressed: the pair shown stopped under a hidden pointer.  // white

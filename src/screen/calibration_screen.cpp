@@ -13,67 +13,67 @@ namespace quarne {
 
 namespace {
 
-void DrawWaitText(const StationState& state) {
+void DrawWaitText(const RunSettings& settings) {
   SetColor(White);
-  OutTextXY(CalibrationWaitAt.x, CalibrationWaitAt.y, InLanguage(state, main_screen_texts::CalibrationWaitText));
+  OutTextXY(CalibrationWaitAt.x, CalibrationWaitAt.y, InLanguage(settings, main_screen_texts::CalibrationWaitText));
 }
 
 }  // namespace
 
-void DrawCalibrationScreen(const StationState& state) {
+void DrawCalibrationScreen(const RunSettings& settings, const SampleBlockState& samples) {
   FillTraceArea();
-  DrawStatusLabel(state);
+  DrawStatusLabel(settings);
   ClearTracePanel();
   SetColor(White);
   FrameTracePanel();
-  DrawWaitText(state);
+  DrawWaitText(settings);
   SetColor(Black);
-  OutTextXY(StatusMessageAt.x, StatusMessageAt.y, InLanguage(state, main_screen_texts::SamplingAdjustmentLabel));
-  DrawReferenceLegend(state);
-  DrawReferenceLine(state);
+  OutTextXY(StatusMessageAt.x, StatusMessageAt.y, InLanguage(settings, main_screen_texts::SamplingAdjustmentLabel));
+  DrawReferenceLegend(settings, samples);
+  DrawReferenceLine(samples);
   SetColor(Red);
 }
 
-void ShowSamplingCount(const StationState& state) {
+void ShowSamplingCount(const RunSettings& settings) {
   SetColor(LightGrey);
   VerticalLines(SamplingCountArea.left, SamplingCountArea.right, SamplingCountArea.top, SamplingCountArea.bottom);
   char text[32];
-  std::snprintf(text, sizeof text, "%6ld", std::lround(state.SamplingCount));
+  std::snprintf(text, sizeof text, "%6ld", std::lround(settings.SamplingCount));
   SetColor(Black);
   OutTextXY(SamplingCountAt.x, SamplingCountAt.y, text);
   SetColor(Red);
 }
 
-void RedrawCalibrationTrace(const StationState& state) {
+void RedrawCalibrationTrace(const RunSettings& settings, const SampleBlockState& samples) {
   ClearTracePanel();
-  DrawReferenceLine(state);
-  DrawWaitText(state);
+  DrawReferenceLine(samples);
+  DrawWaitText(settings);
   SetColor(Red);
 }
 
 namespace {
 
-void ShowAgainNotice(const StationState& state, const Bilingual& text) {
+void ShowAgainNotice(const RunSettings& settings, const Bilingual& text) {
   ClearStatusLine();
   SetColor(Black);
-  OutTextXY(StatusMessageAt.x, StatusMessageAt.y, InLanguage(state, text));
+  OutTextXY(StatusMessageAt.x, StatusMessageAt.y, InLanguage(settings, text));
   SetColor(Red);
 }
 
 }  // namespace
 
-void ShowRecalibrationAgainNotice(const StationState& state) {
-  ShowAgainNotice(state, main_screen_texts::RecalibratingAgain);
+void ShowRecalibrationAgainNotice(const RunSettings& settings) {
+  ShowAgainNotice(settings, main_screen_texts::RecalibratingAgain);
 }
 
-void ShowCalibrationAgainNotice(const StationState& state) {
-  ShowAgainNotice(state, main_screen_texts::CalibratingAgain);
+void ShowCalibrationAgainNotice(const RunSettings& settings) {
+  ShowAgainNotice(settings, main_screen_texts::CalibratingAgain);
 }
 
-void ClearCalibrationScreen(const StationState& state) {
+void ClearCalibrationScreen(const SampleBlockState& samples) {
   ClearTracePanel();
   SetColor(Cyan);
-  VerticalLines(TraceOrigin.x + state.BlockLength + CalibrationLegendEraseGap, CalibrationLegendArea.right,
+  VerticalLines(TraceOrigin.x + samples.BlockLength + CalibrationLegendEraseGap, CalibrationLegendArea.right,
                 CalibrationLegendArea.top, CalibrationLegendArea.bottom);
 }
 

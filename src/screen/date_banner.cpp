@@ -19,8 +19,8 @@ constexpr int CellWidth = 8;
 
 // The name of index `index` in `table`, or nothing for a clock value out of range.
 template <std::size_t N>
-std::string_view NameIn(const StationState& state, const Bilingual (&table)[N], std::size_t index) {
-  return index < N ? InLanguage(state, table[index]) : std::string_view{};
+std::string_view NameIn(const RunSettings& settings, const Bilingual (&table)[N], std::size_t index) {
+  return index < N ? InLanguage(settings, table[index]) : std::string_view{};
 }
 
 std::string TwoDigits(int value) {
@@ -30,34 +30,34 @@ std::string TwoDigits(int value) {
 
 }  // namespace
 
-void BuildDateBanner(StationState& state, const DosDate& date) {
-  const std::string_view weekday = NameIn(state, texts::WeekdayNames, date.day_of_week);
-  const std::string_view month = NameIn(state, texts::MonthNames, date.month - 1u);
-  const std::string day = TwoDigits(date.day);
+void BuildDateBanner(DayTexts& day, const RunSettings& settings, const DosDate& date) {
+  const std::string_view weekday = NameIn(settings, texts::WeekdayNames, date.day_of_week);
+  const std::string_view month = NameIn(settings, texts::MonthNames, date.month - 1u);
+  const std::string day_of_month = TwoDigits(date.day);
   ShortText banner(weekday);
   banner.Append(" ");
-  if (IsFrench(state)) {
-    banner.Append(day);
+  if (IsFrench(settings)) {
+    banner.Append(day_of_month);
     banner.Append(" ");
     banner.Append(month);
   } else {
     banner.Append(month);
     banner.Append(" ");
-    banner.Append(day);
+    banner.Append(day_of_month);
   }
   banner.Append(" ");
   banner.Append(std::to_string(date.year));
-  state.DateBanner = banner;
+  day.DateBanner = banner;
 }
 
-void DrawDateBanner(const StationState& state) {
+void DrawDateBanner(const DayTexts& day) {
   SetColor(LightGrey);
   VerticalLines(DateBannerBand.left, DateBannerBand.right, DateBannerBand.top, DateBannerBand.bottom);
   // Centred by characters as drawn, an odd length rounding the half upwards.
-  const int length = static_cast<int>(Utf8ToCp437(state.DateBanner).size());
+  const int length = static_cast<int>(Utf8ToCp437(day.DateBanner).size());
   const int half = (length + 1) / 2;
   SetColor(Black);
-  OutTextXY(DateBannerCentre.x - CellWidth * half, DateBannerCentre.y, state.DateBanner);
+  OutTextXY(DateBannerCentre.x - CellWidth * half, DateBannerCentre.y, day.DateBanner);
 }
 
 }  // namespace quarne

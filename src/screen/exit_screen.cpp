@@ -17,14 +17,14 @@ constexpr int TextColumn = 5;
 constexpr std::size_t RowRoom = 80 - TextColumn + 1;
 }  // namespace
 
-void ShowExitScreen(const StationState& state, std::string_view readme) {
+void ShowExitScreen(const RunSettings& settings, std::string_view readme) {
   TextColor(14);
   TextBackground(1);
   ClrScr();
   GotoXY(TextColumn, 5);
   WriteLine(FarewellLine);
   GotoXY(TextColumn, 7);
-  const std::string_view lead = InLanguage(state, ReadmeLead);
+  const std::string_view lead = InLanguage(settings, ReadmeLead);
   if (lead.size() + readme.size() <= RowRoom) {
     WriteLine(std::string(lead) + std::string(readme));
   } else {

@@ -3,7 +3,7 @@
 
 #include <string_view>
 
-#include "station/station_state.h"
+#include "station/run_settings.h"
 
 namespace quarne {
 
@@ -13,6 +13,6 @@ namespace quarne {
 // Graphics mode off, the screen handed back to the backend, before the exit screen.
 void CloseScreen();
 
-void ShowExitScreen(const StationState& state, std::string_view readme);
+void ShowExitScreen(const RunSettings& settings, std::string_view readme);
 
 }  // namespace quarne

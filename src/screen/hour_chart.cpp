@@ -33,17 +33,17 @@ void DrawLabel(int colour, int x, int y, std::string_view label) {
 int InsideLabelX(int x, int count) { return count >= 100 ? x - 2 : x + 2; }
 
 // Raises the day's scale for a count that would pass the full height.
-void RaiseScaleFor(StationState& state, int count) {
+void RaiseScaleFor(ChartState& chart, int count) {
   if (count <= ChartFullHeight) return;
-  const double candidate = std::max(static_cast<double>(count) / ChartFullHeight, state.ChartScaleMax);
-  state.ChartScale = candidate;
-  state.ChartScaleMax = candidate;
+  const double candidate = std::max(static_cast<double>(count) / ChartFullHeight, chart.ChartScaleMax);
+  chart.ChartScale = candidate;
+  chart.ChartScaleMax = candidate;
 }
 
-void DrawFullBar(const StationState& state, int hour, const HourCount& hour_count) {
+void DrawFullBar(const ChartState& chart, int hour, const HourCount& hour_count) {
   const int count = hour_count.count;
   const int x = SlotX(hour);
-  const int top = BarTop(count, state.ChartScale);
+  const int top = BarTop(count, chart.ChartScale);
   DrawBar(White, x, top);
   if (count > 0) FloodFill(x + ChartBarWidth - 1, top - 2, White);
   const std::string label = hour_count.unknown ? std::string(NoCountLabel) : std::to_string(count);
@@ -60,19 +60,19 @@ int BarTop(int count, double scale) {
   return std::max(top, ChartHighestBarTop);
 }
 
-void DrawHourChart(StationState& state, const DayCounts& counts) {
+void DrawHourChart(ChartState& chart, const DayCounts& counts) {
   SetSolidWhiteFill();
-  state.ChartScale = 1.0;
-  RaiseScaleFor(state, counts.highest);
+  chart.ChartScale = 1.0;
+  RaiseScaleFor(chart, counts.highest);
   ClearBarArea();
-  for (int hour = 0; hour < HoursPerDay; ++hour) DrawFullBar(state, hour, counts.hours[static_cast<std::size_t>(hour)]);
+  for (int hour = 0; hour < HoursPerDay; ++hour) DrawFullBar(chart, hour, counts.hours[static_cast<std::size_t>(hour)]);
 }
 
-void UpdateHourBar(StationState& state) {
-  const int count = state.EchoCount;
+void UpdateHourBar(const ChartState& chart, const HourState& hour) {
+  const int count = hour.EchoCount;
   const int previous = count - 1;
-  const int x = SlotX(state.CurrentHour);
-  const int top = BarTop(count, state.ChartScale);
+  const int x = SlotX(hour.CurrentHour);
+  const int top = BarTop(count, chart.ChartScale);
   SetColor(White);
   // The small label of a one-digit count other than 0 stood above the bar.
   if (count >= 2 && count <= 10) VerticalLines(x + 16, x + 22, top - 2, top - 12);

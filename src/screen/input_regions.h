@@ -2,7 +2,7 @@
 // The click test the loops make: the left button alone, inside a region of the layout.
 
 #include "screen/layout.h"
-#include "station/station_state.h"
+#include "station/input_state.h"
 
 namespace quarne {
 
@@ -10,8 +10,8 @@ constexpr bool Inside(const HitRegion& r, int x, int y) {
   return r.left < x && x < r.right && r.top < y && y < r.bottom;
 }
 // A click: the left button alone at the last poll, inside the region.
-constexpr bool ClickIn(const StationState& state, const HitRegion& r) {
-  return state.PointerState.buttons == 1 && Inside(r, state.PointerState.x, state.PointerState.y);
+constexpr bool ClickIn(const InputState& input, const HitRegion& r) {
+  return input.PointerState.buttons == 1 && Inside(r, input.PointerState.x, input.PointerState.y);
 }
 
 }  // namespace quarne

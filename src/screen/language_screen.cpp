@@ -64,13 +64,13 @@ void DrawLanguageScreen() {
   SetColor(White);
 }
 
-void QuitLanguageScreen(StationState& state) {
+void QuitLanguageScreen(RunSettings& settings, InputState& input) {
   HidePointer();
   DrawQuitButton(ButtonLook::Pressed);
-  state.PointerState.buttons = 0;
+  input.PointerState.buttons = 0;
   Delay(100);
-  state.PortName = " ";
-  state.KeyCode = KeyEsc;
+  settings.PortName = " ";
+  input.KeyCode = KeyEsc;
 }
 
 bool EndsLanguageScreen(std::uint8_t code) {
@@ -80,48 +80,48 @@ bool EndsLanguageScreen(std::uint8_t code) {
 
 enum class LanguagePass { Polling, KeyIgnored, Ended };
 
-LanguagePass LanguageScreenPass(StationState& state) {
-  PollPointer(state);
+LanguagePass LanguageScreenPass(RunSettings& settings, InputState& input) {
+  PollPointer(input);
   if (OrderlyEndRequested()) {
-    QuitLanguageScreen(state);
+    QuitLanguageScreen(settings, input);
     return LanguagePass::Ended;
   }
-  if (ClickIn(state, FrenchFlagRegion)) {
-    state.Language = "FR";
-    state.PointerState.buttons = 0;
+  if (ClickIn(input, FrenchFlagRegion)) {
+    settings.Language = "FR";
+    input.PointerState.buttons = 0;
     return LanguagePass::Ended;
   }
-  if (ClickIn(state, BritishFlagRegion)) {
-    state.Language = "GB";
-    state.PointerState.buttons = 0;
+  if (ClickIn(input, BritishFlagRegion)) {
+    settings.Language = "GB";
+    input.PointerState.buttons = 0;
     return LanguagePass::Ended;
   }
-  if (ClickIn(state, QuitButtonRegion)) {
-    QuitLanguageScreen(state);
+  if (ClickIn(input, QuitButtonRegion)) {
+    QuitLanguageScreen(settings, input);
     return LanguagePass::Ended;
   }
-  if (ClickIn(state, ResetButtonRegion) || ClickIn(state, StartButtonRegion) ||
-      ClickIn(state, StopButtonRegion) || ClickIn(state, ComButtonRegion)) {
+  if (ClickIn(input, ResetButtonRegion) || ClickIn(input, StartButtonRegion) ||
+      ClickIn(input, StopButtonRegion) || ClickIn(input, ComButtonRegion)) {
     AlertBeep();
   }
   if (!KeyPressed()) return LanguagePass::Polling;
-  state.KeyCode = ReadKey();
-  if (state.KeyCode == KeyLowerF || state.KeyCode == KeyUpperF) state.Language = "FR";
-  if (state.KeyCode == KeyLowerG || state.KeyCode == KeyUpperG) state.Language = "GB";
-  return EndsLanguageScreen(state.KeyCode) ? LanguagePass::Ended : LanguagePass::KeyIgnored;
+  input.KeyCode = ReadKey();
+  if (input.KeyCode == KeyLowerF || input.KeyCode == KeyUpperF) settings.Language = "FR";
+  if (input.KeyCode == KeyLowerG || input.KeyCode == KeyUpperG) settings.Language = "GB";
+  return EndsLanguageScreen(input.KeyCode) ? LanguagePass::Ended : LanguagePass::KeyIgnored;
 }
 
 }  // namespace
 
-void SelectLanguage(StationState& state) {
+void SelectLanguage(RunSettings& settings, InputState& input) {
   DrawLanguageScreen();
   LanguagePass pass = LanguagePass::KeyIgnored;
   while (pass != LanguagePass::Ended) {
     if (pass == LanguagePass::KeyIgnored) {
       ShowPointer();
-      state.KeyCode = KeyCodeLanguageWaiting;
+      input.KeyCode = KeyCodeLanguageWaiting;
     }
-    pass = LanguageScreenPass(state);
+    pass = LanguageScreenPass(settings, input);
   }
   HidePointer();
   FillTraceArea();

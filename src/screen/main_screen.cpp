@@ -306,23 +306,23 @@ void DrawReadoutPanels() {
   DrawFrame(ReadoutPanelFrame);
 }
 
-void RedrawMainPanels(const StationState& state) {
+void RedrawMainPanels(const RunSettings& settings) {
   FillTraceArea();
   DrawReadoutPanels();
   FrameTracePanel();
   PutImage(EchoCountPatchArea.left, EchoCountPatchArea.top, images.EchoCountPatch);
-  DrawEchoLabel(state);
-  DrawThresholdLabel(state);
-  ShowThreshold(state.Threshold);
+  DrawEchoLabel(settings);
+  DrawThresholdLabel(settings);
+  ShowThreshold(settings.Threshold);
 }
 
-void DrawStatusLabel(const StationState& state) {
-  DrawText(Black, StatusLabelAt.x, StatusLabelAt.y, InLanguage(state, texts::StatusLabel));
+void DrawStatusLabel(const RunSettings& settings) {
+  DrawText(Black, StatusLabelAt.x, StatusLabelAt.y, InLanguage(settings, texts::StatusLabel));
 }
 
-void DrawThresholdLabel(const StationState& state) {
-  const int x = IsFrench(state) ? ThresholdLabelFrenchX : ThresholdLabelEnglishX;
-  DrawText(Black, x, ThresholdLabelY, InLanguage(state, texts::ThresholdLabel));
+void DrawThresholdLabel(const RunSettings& settings) {
+  const int x = IsFrench(settings) ? ThresholdLabelFrenchX : ThresholdLabelEnglishX;
+  DrawText(Black, x, ThresholdLabelY, InLanguage(settings, texts::ThresholdLabel));
 }
 
 }  // namespace quarne

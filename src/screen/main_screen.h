@@ -7,7 +7,7 @@
 #include <span>
 #include <vector>
 
-#include "station/station_state.h"
+#include "station/run_settings.h"
 
 namespace quarne {
 
@@ -47,7 +47,7 @@ void DrawThresholdArrow(ThresholdArrow arrow, ButtonLook look);  // colour uncha
 void FrameTracePanel();    // white
 void ClearStatusLine();    // light grey
 void DrawReadoutPanels();  // white
-void RedrawMainPanels(const StationState& state);  // blue
+void RedrawMainPanels(const RunSettings& settings);  // blue
 
 // Vertical lines x = x_first..x_last, each from y_top to y_bottom, in the current
 // colour: how every filled area other than a flood-filled one is painted.
@@ -55,7 +55,7 @@ void VerticalLines(int x_first, int x_last, int y_top, int y_bottom);
 
 // Labels several screens draw, each in black: "ETAT  :" / "STATUS :" at (34, 75),
 // "Seuil" at (506, 280) / "Tresh." at (503, 280).
-void DrawStatusLabel(const StationState& state);
-void DrawThresholdLabel(const StationState& state);
+void DrawStatusLabel(const RunSettings& settings);
+void DrawThresholdLabel(const RunSettings& settings);
 
 }  // namespace quarne

@@ -11,19 +11,19 @@ constexpr unsigned AlertFrequencyHz = 1000;
 constexpr unsigned AlertDurationMs = 150;
 }  // namespace
 
-void PollPointer(StationState& state) {
+void PollPointer(InputState& input) {
   const PointerReading reading = PointerDriverRead();
-  state.PointerState.x = reading.x;
-  state.PointerState.y = reading.y;
-  state.PointerState.buttons = reading.buttons;
+  input.PointerState.x = reading.x;
+  input.PointerState.y = reading.y;
+  input.PointerState.buttons = reading.buttons;
 }
 
 void ShowPointer() { PointerDriverShow(); }
 
 void HidePointer() { PointerDriverHide(); }
 
-void PlacePointer(const StationState& state) {
-  PointerDriverPlace(state.PointerState.x, state.PointerState.y);
+void PlacePointer(const InputState& input) {
+  PointerDriverPlace(input.PointerState.x, input.PointerState.y);
 }
 
 void AlertBeep() {

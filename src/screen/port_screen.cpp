@@ -31,93 +31,93 @@ constexpr std::uint16_t InterfaceErrorMarker = 9999;
 constexpr std::size_t SupportPathColumns =
     static_cast<std::size_t>(ScreenWidth - SupportLineAt.x) / 8 - SupportLinePrefix.size();
 
-void DrawPlaced(const StationState& state, const PlacedText& placed) {
-  const TextPosition at = IsFrench(state) ? placed.french_at : placed.english_at;
-  OutTextXY(at.x, at.y, InLanguage(state, placed.text));
+void DrawPlaced(const RunSettings& settings, const PlacedText& placed) {
+  const TextPosition at = IsFrench(settings) ? placed.french_at : placed.english_at;
+  OutTextXY(at.x, at.y, InLanguage(settings, placed.text));
 }
 
 template <std::size_t N>
-void DrawPlacedTexts(const StationState& state, const PlacedText (&texts)[N]) {
-  for (const PlacedText& placed : texts) DrawPlaced(state, placed);
+void DrawPlacedTexts(const RunSettings& settings, const PlacedText (&texts)[N]) {
+  for (const PlacedText& placed : texts) DrawPlaced(settings, placed);
 }
 
-void DrawStatusMessage(const StationState& state, const Bilingual& text) {
+void DrawStatusMessage(const RunSettings& settings, const Bilingual& text) {
   SetColor(Black);
-  OutTextXY(StatusMessageAt.x, StatusMessageAt.y, InLanguage(state, text));
+  OutTextXY(StatusMessageAt.x, StatusMessageAt.y, InLanguage(settings, text));
 }
 
-void CentrePointer(StationState& state) {
-  state.PointerState.buttons = 0;
-  state.PointerState.x = 320;
-  state.PointerState.y = 300;
-  PlacePointer(state);
+void CentrePointer(InputState& input) {
+  input.PointerState.buttons = 0;
+  input.PointerState.x = 320;
+  input.PointerState.y = 300;
+  PlacePointer(input);
 }
 
-void DrawPortScreen(StationState& state) {
+void DrawPortScreen(RunSettings& settings) {
   ClearStatusLine();
-  DrawStatusMessage(state, SelectPortStatus);
+  DrawStatusMessage(settings, SelectPortStatus);
   FillTraceArea();
   DrawPortButtonRow();
   SetColor(Red);
-  if (state.PortBase == 0) DrawPlacedTexts(state, FirstUseGreeting);
-  state.PortBase = 0;
+  if (settings.PortBase == 0) DrawPlacedTexts(settings, FirstUseGreeting);
+  settings.PortBase = 0;
   SetColor(Red);
-  DrawPlacedTexts(state, PortPrompt);
+  DrawPlacedTexts(settings, PortPrompt);
 }
 
-void QuitPortScreen(StationState& state) {
+void QuitPortScreen(RunSettings& settings, InputState& input) {
   DrawQuitButton(ButtonLook::Pressed);
-  state.PointerState.buttons = 0;
+  input.PointerState.buttons = 0;
   Delay(100);
-  state.PortName = " ";
-  state.KeyCode = KeyEsc;
+  settings.PortName = " ";
+  input.KeyCode = KeyEsc;
 }
 
-void ResetFromPortScreen(StationState& state) {
+void ResetFromPortScreen(RunSettings& settings, InputState& input) {
   HidePointer();
   DrawResetButton(Images().PressedButtonFace, ResetLabelX);
   DrawStartStopPair(StartStopLook::Stopped);
-  state.PortName = " ";
-  state.Language = " ";
-  state.KeyCode = KeyAltR;
-  state.PointerState.buttons = 0;
+  settings.PortName = " ";
+  settings.Language = " ";
+  input.KeyCode = KeyAltR;
+  input.PointerState.buttons = 0;
 }
 
 // Start, Stop and Com do nothing here but beep.
-void RefuseButton(StationState& state) {
+void RefuseButton(InputState& input) {
   AlertBeep();
-  state.KeyCode = KeyCodeNeutral;
+  input.KeyCode = KeyCodeNeutral;
 }
 
-void ChoosePortIfAsked(StationState& state) {
+void ChoosePortIfAsked(RunSettings& settings, InputState& input) {
   for (int n = 1; n <= 4; ++n) {
-    if (state.KeyCode == KeyPort1 + n - 1 || ClickIn(state, PortButtonRegions[n - 1])) {
-      state.PortName = PortNames[n - 1];
+    if (input.KeyCode == KeyPort1 + n - 1 || ClickIn(input, PortButtonRegions[n - 1])) {
+      settings.PortName = PortNames[n - 1];
       HidePointer();
-      state.KeyCode = KeyCodeNeutral;
-      ApplyPortChoice(state);
+      input.KeyCode = KeyCodeNeutral;
+      ApplyPortChoice(settings, input);
     }
   }
 }
 
 enum class PortPass { GoOn, Ended };
 
-PortPass PortScreenPass(StationState& state) {
-  PollPointer(state);
-  if (OrderlyEndRequested() || IsQuitCode(state.KeyCode) || ClickIn(state, QuitButtonRegion)) {
-    QuitPortScreen(state);
+PortPass PortScreenPass(RunSettings& settings, InputState& input) {
+  PollPointer(input);
+  if (OrderlyEndRequested() || IsQuitCode(input.KeyCode) || ClickIn(input, QuitButtonRegion)) {
+    QuitPortScreen(settings, input);
     return PortPass::Ended;
   }
-  if (state.KeyCode == KeyAltR || ClickIn(state, ResetButtonRegion)) {
-    ResetFromPortScreen(state);
+  if (input.KeyCode == KeyAltR || ClickIn(input, ResetButtonRegion)) {
+    ResetFromPortScreen(settings, input);
     return PortPass::Ended;
   }
-  if (state.KeyCode == KeyAltS || ClickIn(state, StartButtonRegion)) RefuseButton(state);
-  if (state.KeyCode == KeyAltT || ClickIn(state, StopButtonRegion)) RefuseButton(state);
-  if (state.KeyCode == KeyAltC || ClickIn(state, ComButtonRegion)) RefuseButton(state);
-  ChoosePortIfAsked(state);
-  if (!(state.PortName == "*")) return PortPass::Ended;
-  if (KeyPressed()) state.KeyCode = ReadKey();
+  if (input.KeyCode == KeyAltS || ClickIn(input, StartButtonRegion)) RefuseButton(input);
+  if (input.KeyCode == KeyAltT || ClickIn(input, StopButtonRegion)) RefuseButton(input);
+  if (input.KeyCode == KeyAltC || ClickIn(input, ComButtonRegion)) RefuseButton(input);
+  ChoosePortIfAsked(settings, input);
+  if (!(settings.PortName == "*")) return PortPass::Ended;
+  if (KeyPressed()) input.KeyCode = ReadKey();
   return PortPass::GoOn;
 }
 
@@ -135,19 +135,19 @@ std::uint16_t PortBaseOfName(std::string_view name) {
   return number == 0 ? 0 : BaseOfComNumber(number);
 }
 
-void SelectPort(StationState& state) {
+void SelectPort(RunSettings& settings, InputState& input) {
   DrawComButton(Images().PressedButtonFace);
-  if (state.KeyCode == KeyEsc || state.KeyCode == KeyAltX) return;
-  DrawPortScreen(state);
+  if (input.KeyCode == KeyEsc || input.KeyCode == KeyAltX) return;
+  DrawPortScreen(settings);
   AlertBeep();
-  CentrePointer(state);
+  CentrePointer(input);
   ShowPointer();
-  while (PortScreenPass(state) == PortPass::GoOn) {
+  while (PortScreenPass(settings, input) == PortPass::GoOn) {
   }
 }
 
-void ApplyPortChoice(StationState& state) {
-  const int number = PortNumberOfName(state.PortName);
+void ApplyPortChoice(RunSettings& settings, InputState& input) {
+  const int number = PortNumberOfName(settings.PortName);
   if (number != 0) {
     const Point at = PortButtonAt[number - 1];
     PutImage(at.x, at.y, Images().PressedButtonFace);
@@ -155,34 +155,34 @@ void ApplyPortChoice(StationState& state) {
     OutTextXY(at.x + PortLabelInset, at.y + PortLabelInset, main_screen_texts::PortWord);
     SetColor(Red);
     OutTextXY(at.x + PortLabelInset, at.y + PortLabelInset, main_screen_texts::PortDigits[number - 1]);
-    state.PortBase = BaseOfComNumber(number);
+    settings.PortBase = BaseOfComNumber(number);
   }
   DrawComButton(Images().RaisedButtonFace);
-  state.PointerState.buttons = 0;
+  input.PointerState.buttons = 0;
   ClearStatusLine();
-  state.SamplingCount = 0.0;
-  state.KeyCode = KeyCodePortChosen;
+  settings.SamplingCount = 0.0;
+  input.KeyCode = KeyCodePortChosen;
 }
 
-void ShowInterfaceError(StationState& state) {
+void ShowInterfaceError(RunSettings& settings, InputState& input) {
   HidePointer();
   FillTraceArea();
   ClearStatusLine();
-  DrawStatusMessage(state, InterfaceErrorStatus);
-  state.PortName = "*";
+  DrawStatusMessage(settings, InterfaceErrorStatus);
+  settings.PortName = "*";
   DrawComButton(Images().PressedButtonFace);
   FillTraceArea();
   SetColor(Red);
-  DrawPlacedTexts(state, InterfaceErrorCauses);
+  DrawPlacedTexts(settings, InterfaceErrorCauses);
   OutTextXY(SupportLineAt.x, SupportLineAt.y,
             std::string(SupportLinePrefix) + PathWithin(ReadmePath().string(), SupportPathColumns));
-  DrawPlaced(state, InterfaceErrorKeyPrompt);
-  state.PortBase = 0;
-  CentrePointer(state);
+  DrawPlaced(settings, InterfaceErrorKeyPrompt);
+  settings.PortBase = 0;
+  CentrePointer(input);
   ShowPointer();
   AlertBeep();
-  state.PortBase = InterfaceErrorMarker;
-  ApplyPortChoice(state);
+  settings.PortBase = InterfaceErrorMarker;
+  ApplyPortChoice(settings, input);
 }
 
 }  // namespace quarne

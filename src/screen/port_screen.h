@@ -5,7 +5,8 @@
 #include <cstdint>
 #include <string_view>
 
-#include "station/station_state.h"
+#include "station/input_state.h"
+#include "station/run_settings.h"
 
 namespace quarne {
 
@@ -18,11 +19,11 @@ std::uint16_t PortBaseOfName(std::string_view name);
 // Waits, with PortName "*", for a port, Quit or Reset. Ends with a port name and
 // KeyCode 33, or PortName " " and KeyCode 27 (Quit) or 19 (Reset, Language " ").
 // Entered with KeyCode 27 or 45 it returns at once.
-void SelectPort(StationState& state);
+void SelectPort(RunSettings& settings, InputState& input);
 // The chosen button pressed, PortBase set, Com raised, SamplingCount 0, KeyCode 33.
-void ApplyPortChoice(StationState& state);
+void ApplyPortChoice(RunSettings& settings, InputState& input);
 // The likely causes of a failed calibration; the configuration file is emptied and
 // PortName becomes "*". It does not wait.
-void ShowInterfaceError(StationState& state);
+void ShowInterfaceError(RunSettings& settings, InputState& input);
 
 }  // namespace quarne

@@ -49,32 +49,32 @@ void DrawBlack(int y, std::string_view text) {
 
 }  // namespace
 
-void DrawReadoutLabels(const StationState& state) {
-  DrawBlack(FluxReadoutY, InLanguage(state, texts::FluxLabel));
-  DrawBlack(DispersionReadoutY, InLanguage(state, texts::DispersionLabel));
+void DrawReadoutLabels(const RunSettings& settings) {
+  DrawBlack(FluxReadoutY, InLanguage(settings, texts::FluxLabel));
+  DrawBlack(DispersionReadoutY, InLanguage(settings, texts::DispersionLabel));
 }
 
-void DrawReadoutValues(const StationState& state) {
+void DrawReadoutValues(const RunSettings& settings, const BlockFigures& block) {
   PutImage(ReadoutValuePatchArea.left, ReadoutValuePatchArea.top, Images().ReadoutValuePatch);
-  DrawBlack(FluxReadoutY, LabelledValue(InLanguage(state, texts::FluxLabel), state.FluxText.view()).view());
+  DrawBlack(FluxReadoutY, LabelledValue(InLanguage(settings, texts::FluxLabel), block.FluxText.view()).view());
   DrawBlack(DispersionReadoutY,
-            LabelledValue(InLanguage(state, texts::DispersionLabel), state.Dispersion).view());
+            LabelledValue(InLanguage(settings, texts::DispersionLabel), block.Dispersion).view());
 }
 
-void DrawEchoCountReadout(const StationState& state) {
+void DrawEchoCountReadout(const RunSettings& settings, const HourState& hour) {
   PutImage(EchoCountPatchArea.left, EchoCountPatchArea.top, Images().EchoCountPatch);
-  DrawBlack(EchoCountReadoutY, LabelledValue(InLanguage(state, texts::EchoLabel), state.EchoCount).view());
+  DrawBlack(EchoCountReadoutY, LabelledValue(InLanguage(settings, texts::EchoLabel), hour.EchoCount).view());
 }
 
-void DrawEchoLabel(const StationState& state) {
-  DrawBlack(EchoCountReadoutY, InLanguage(state, texts::EchoLabel));
+void DrawEchoLabel(const RunSettings& settings) {
+  DrawBlack(EchoCountReadoutY, InLanguage(settings, texts::EchoLabel));
 }
 
-void DrawSignalLostWarning(const StationState& state) {
+void DrawSignalLostWarning(const RunSettings& settings) {
   SetColor(LightRed);
-  OutTextXY(SignalLostReadoutAt.x, SignalLostReadoutAt.y, InLanguage(state, texts::SignalLostReadout));
+  OutTextXY(SignalLostReadoutAt.x, SignalLostReadoutAt.y, InLanguage(settings, texts::SignalLostReadout));
   SetColor(White);
-  OutTextXY(SignalLostTraceAt.x, SignalLostTraceAt.y, InLanguage(state, texts::SignalLostTrace));
+  OutTextXY(SignalLostTraceAt.x, SignalLostTraceAt.y, InLanguage(settings, texts::SignalLostTrace));
   AlertBeep();
   SetColor(LightGreen);
 }

@@ -16,22 +16,22 @@ void DrawEmptyRawBox() {
   Rectangle(RawBox.left, RawBox.top, RawBox.right, RawBox.bottom);
 }
 
-void DrawRecordingMessage(const StationState& state) {
+void DrawRecordingMessage(const RunSettings& settings, const RawRecordingState& raw) {
   SetColor(Black);
-  if (state.RawRecording) {
+  if (settings.RawRecording) {
     OutTextXY(RawMarkAt.x, RawMarkAt.y, texts::RawMark);
-    ShortText message(InLanguage(state, texts::RecordingInProgress));
-    message.Append(state.RawFile);
+    ShortText message(InLanguage(settings, texts::RecordingInProgress));
+    message.Append(raw.RawFile);
     OutTextXY(StatusMessageAt.x, StatusMessageAt.y, message);
   } else {
-    OutTextXY(StatusMessageAt.x, StatusMessageAt.y, InLanguage(state, texts::RecordingOff));
+    OutTextXY(StatusMessageAt.x, StatusMessageAt.y, InLanguage(settings, texts::RecordingOff));
   }
 }
 
-void DrawRecordingIndicator(const StationState& state, bool with_box) {
+void DrawRecordingIndicator(const RunSettings& settings, const RawRecordingState& raw, bool with_box) {
   ClearStatusLine();
   if (with_box) DrawEmptyRawBox();
-  DrawRecordingMessage(state);
+  DrawRecordingMessage(settings, raw);
 }
 
 }  // namespace quarne

@@ -7,11 +7,11 @@
 
 namespace quarne {
 
-void PlotSample(StationState& state, std::int16_t s) {
-  Line(TraceOrigin.x + state.PreviousIndex, TraceOrigin.y + state.PreviousValue, TraceOrigin.x + state.SampleIndex,
-       TraceOrigin.y + s);
-  state.PreviousIndex = state.SampleIndex;
-  state.PreviousValue = s;
+void PlotSample(SampleBlockState& samples, std::int16_t s) {
+  Line(TraceOrigin.x + samples.PreviousIndex, TraceOrigin.y + samples.PreviousValue,
+       TraceOrigin.x + samples.SampleIndex, TraceOrigin.y + s);
+  samples.PreviousIndex = samples.SampleIndex;
+  samples.PreviousValue = s;
 }
 
 void ClearTracePanel() {
@@ -19,21 +19,22 @@ void ClearTracePanel() {
   SetColor(LightGreen);
 }
 
-void DrawReferenceLine(const StationState& state) {
+void DrawReferenceLine(const SampleBlockState& samples) {
   SetColor(Cyan);
-  Line(TraceOrigin.x, TraceOrigin.y + ReferenceLevel, TraceOrigin.x + state.BlockLength,
+  Line(TraceOrigin.x, TraceOrigin.y + ReferenceLevel, TraceOrigin.x + samples.BlockLength,
        TraceOrigin.y + ReferenceLevel);
 }
 
-void DrawReferenceLegend(const StationState& state) {
+void DrawReferenceLegend(const RunSettings& settings, const SampleBlockState& samples) {
   SetColor(Black);
-  OutTextXY(TraceOrigin.x + state.BlockLength + ReferenceLegendGap, ReferenceLegendY,
-            InLanguage(state, main_screen_texts::ReferenceLegend));
+  OutTextXY(TraceOrigin.x + samples.BlockLength + ReferenceLegendGap, ReferenceLegendY,
+            InLanguage(settings, main_screen_texts::ReferenceLegend));
 }
 
-void DrawAcquisitionMessage(const StationState& state) {
+void DrawAcquisitionMessage(const RunSettings& settings) {
   SetColor(White);
-  OutTextXY(AcquisitionMessageAt.x, AcquisitionMessageAt.y, InLanguage(state, main_screen_texts::AcquisitionInProgress));
+  OutTextXY(AcquisitionMessageAt.x, AcquisitionMessageAt.y,
+            InLanguage(settings, main_screen_texts::AcquisitionInProgress));
 }
 
 }  // namespace quarne

@@ -4,7 +4,7 @@
 
 #include <string_view>
 
-#include "station/station_state.h"
+#include "station/run_settings.h"
 
 namespace quarne {
 
@@ -13,12 +13,12 @@ struct Bilingual {
   std::string_view english;
 };
 
-inline bool IsFrench(const StationState& state) { return state.Language == "FR"; }
-inline bool LanguageChosen(const StationState& state) {
-  return state.Language == "FR" || state.Language == "GB";
+inline bool IsFrench(const RunSettings& settings) { return settings.Language == "FR"; }
+inline bool LanguageChosen(const RunSettings& settings) {
+  return settings.Language == "FR" || settings.Language == "GB";
 }
-inline std::string_view InLanguage(const StationState& state, const Bilingual& text) {
-  return IsFrench(state) ? text.french : text.english;
+inline std::string_view InLanguage(const RunSettings& settings, const Bilingual& text) {
+  return IsFrench(settings) ? text.french : text.english;
 }
 
 }  // namespace quarne

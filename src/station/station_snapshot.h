@@ -1,7 +1,7 @@
 #pragma once
 // What the station shows the world beside it (the status page): a copy of its figures,
 // published by the acquisition loop once per block, and a copy of its screen, at every
-// block while someone looks at it. Readers never see the live StationState.
+// block while someone looks at it. Readers never see the live state (control/station_state.h).
 
 #include <array>
 #include <atomic>

@@ -5,17 +5,18 @@
 #include <ostream>
 
 #include "acquisition/calibration.h"
+#include "control/station_state.h"
 
 namespace quarne {
 namespace {
 
 // The search fed one sample value until it ends; false when it never fails.
 bool SearchFails(StationState& state, std::int16_t sample) {
-  StartCalibrationSearch(state);
+  StartCalibrationSearch(state.calibration, state.settings.SamplingCount);
   for (int window = 0; window < 100000; ++window) {
-    while (!CalibrationWindowComplete(state)) AddCalibrationSample(state, sample);
-    if (!AdjustSamplingCount(state)) return true;
-    if (CalibrationSearchDone(state)) return false;
+    while (!CalibrationWindowComplete(state.calibration)) AddCalibrationSample(state.calibration, sample);
+    if (!AdjustSamplingCount(state.calibration, state.settings.SamplingCount)) return true;
+    if (CalibrationSearchDone(state.calibration)) return false;
   }
   return false;
 }
@@ -32,7 +33,7 @@ class FailedSearch : public ::testing::TestWithParam<FailureCase> {};
 TEST_P(FailedSearch, NamesItsCause) {
   StationState state;
   ASSERT_TRUE(SearchFails(state, GetParam().sample));
-  EXPECT_EQ(CalibrationFailureOf(state), GetParam().cause);
+  EXPECT_EQ(CalibrationFailureOf(state.calibration, state.settings.SamplingCount), GetParam().cause);
 }
 
 INSTANTIATE_TEST_SUITE_P(Samples, FailedSearch,
@@ -45,12 +46,14 @@ INSTANTIATE_TEST_SUITE_P(Samples, FailedSearch,
 TEST(CalibrationFailureCause, AStoredCountNoSearchGivesIsADamagedOne) {
   for (const double count : {HighestCalibratedCount + 1.0, 1e20}) {
     StationState state;
-    state.SamplingCount = count;
-    EXPECT_EQ(CalibrationFailureOf(state), CalibrationFailure::DamagedCount) << count;
+    state.settings.SamplingCount = count;
+    EXPECT_EQ(CalibrationFailureOf(state.calibration, state.settings.SamplingCount), CalibrationFailure::DamagedCount)
+        << count;
   }
   StationState state;
   ASSERT_TRUE(SearchFails(state, 0));
-  EXPECT_LE(state.SamplingCount, HighestCalibratedCount) << "a failed search is never taken for a damaged count";
+  EXPECT_LE(state.settings.SamplingCount, HighestCalibratedCount)
+      << "a failed search is never taken for a damaged count";
 }
 
 }  // namespace

@@ -9,7 +9,7 @@
 #include "boxes/serial_msr_file.h"
 #include "machine/serial_port.h"
 #include "screen/main_screen.h"
-#include "station/station_state.h"
+#include "control/station_state.h"
 #include "support/test_support.h"
 
 namespace quarne::testing {
@@ -20,7 +20,7 @@ class SamplingTest : public ::testing::Test {
  protected:
   void UseStatusBytes(const std::string& status_bytes) {
     InstallSerialBackend(1, std::make_unique<MsrFilePort>(status_bytes));
-    state.PortBase = Com1Base;
+    state.settings.PortBase = Com1Base;
   }
   void SetUp() override {
     testing::FreshHeadlessMachine();

@@ -28,9 +28,9 @@ class StatusByteTest : public SamplingTest, public ::testing::WithParamInterface
 
 TEST_P(StatusByteTest, OnlyTheFreshRisingEdgeWithNothingElseCounts) {
   UseStatusBytes(std::string(1, static_cast<char>(GetParam().status)));
-  state.SamplingCount = 40;
-  EXPECT_EQ(TakeSample(state), GetParam().counts ? 40 : 0);
-  EXPECT_EQ(state.StatusTally[GetParam().status], 40) << "every read is tallied under its byte";
+  state.settings.SamplingCount = 40;
+  EXPECT_EQ(TakeSample(state.settings, state.sampling), GetParam().counts ? 40 : 0);
+  EXPECT_EQ(state.sampling.StatusTally[GetParam().status], 40) << "every read is tallied under its byte";
 }
 
 INSTANTIATE_TEST_SUITE_P(Bytes, StatusByteTest,
@@ -50,13 +50,13 @@ void PrintTo(const ReadCountCase& c, std::ostream* out) { *out << "SamplingCount
 class ReadCountTest : public SamplingTest, public ::testing::WithParamInterface<ReadCountCase> {};
 
 TEST_P(ReadCountTest, ReadsTheCeilingOfTheCountAndClampsTheSampleAt255) {
-  state.SamplingCount = GetParam().sampling_count;
+  state.settings.SamplingCount = GetParam().sampling_count;
   const std::uint64_t before_us = VirtualMicroseconds();
-  EXPECT_EQ(TakeSample(state), GetParam().sample);
+  EXPECT_EQ(TakeSample(state.settings, state.sampling), GetParam().sample);
   EXPECT_EQ(VirtualMicroseconds() - before_us, static_cast<std::uint64_t>(GetParam().reads))
       << "each replayed read costs 1 us";
-  EXPECT_EQ(state.PollCounter, GetParam().reads);
-  EXPECT_EQ(state.StatusTally[0x11], GetParam().reads) << "the tally itself is not clamped";
+  EXPECT_EQ(state.sampling.PollCounter, GetParam().reads);
+  EXPECT_EQ(state.sampling.StatusTally[0x11], GetParam().reads) << "the tally itself is not clamped";
 }
 
 INSTANTIATE_TEST_SUITE_P(Counts, ReadCountTest,
@@ -68,23 +68,23 @@ INSTANTIATE_TEST_SUITE_P(Counts, ReadCountTest,
 
 TEST_F(SamplingTest, AReplayedSequenceCountsItsRisingEdgesAndGoesOnWhereItStopped) {
   UseStatusBytes(std::string("\x11\x10\x11\x01\x13", 5));
-  state.SamplingCount = 12;  // bytes 0..11: 0x11 at 0, 2, 5, 7, 10
-  EXPECT_EQ(TakeSample(state), 5);
-  EXPECT_EQ(state.StatusTally[0x10], 3);
-  EXPECT_EQ(state.StatusTally[0x01], 2);
-  EXPECT_EQ(state.StatusTally[0x13], 2);
-  state.StatusTally[0x11] = 0;
-  state.SamplingCount = 3;  // bytes 12..14: 0x11, 0x01, 0x13
-  EXPECT_EQ(TakeSample(state), 1);
+  state.settings.SamplingCount = 12;  // bytes 0..11: 0x11 at 0, 2, 5, 7, 10
+  EXPECT_EQ(TakeSample(state.settings, state.sampling), 5);
+  EXPECT_EQ(state.sampling.StatusTally[0x10], 3);
+  EXPECT_EQ(state.sampling.StatusTally[0x01], 2);
+  EXPECT_EQ(state.sampling.StatusTally[0x13], 2);
+  state.sampling.StatusTally[0x11] = 0;
+  state.settings.SamplingCount = 3;  // bytes 12..14: 0x11, 0x01, 0x13
+  EXPECT_EQ(TakeSample(state.settings, state.sampling), 1);
 }
 
 TEST_F(SamplingTest, ReadsThePortOfPortBaseOnly) {
   auto com2 = std::make_unique<testing::PulseRatePort>(1.0);
   testing::PulseRatePort& com2_port = *com2;
   InstallSerialBackend(2, std::move(com2));
-  state.PortBase = Com2Base;
-  state.SamplingCount = 7;
-  EXPECT_EQ(TakeSample(state), 7);
+  state.settings.PortBase = Com2Base;
+  state.settings.SamplingCount = 7;
+  EXPECT_EQ(TakeSample(state.settings, state.sampling), 7);
   EXPECT_EQ(com2_port.reads, 7);
   EXPECT_EQ(VirtualMicroseconds(), 0u) << "COM1's replay was not read";
 }
@@ -93,17 +93,17 @@ TEST_F(SamplingTest, TheInterfaceIsPoweredWithMcr3AndASecondOfWaitAndDroppedOnly
   auto port = std::make_unique<testing::PulseRatePort>(0.0);
   testing::PulseRatePort& box = *port;
   InstallSerialBackend(3, std::move(port));
-  state.PortBase = Com3Base;
-  RaiseInterfaceLines(state);
+  state.settings.PortBase = Com3Base;
+  RaiseInterfaceLines(state.settings);
   EXPECT_EQ(VirtualMicroseconds(), 1'000'000u);
-  DropInterfaceLines(state);
+  DropInterfaceLines(state.settings);
   EXPECT_EQ(box.mcr_writes, (std::vector<int>{3, 0}));
 
   testing::TempFolder folder;
   OpenTrace((folder / "trace").c_str());
   for (const std::uint16_t base : {std::uint16_t{0}, std::uint16_t{0x300}}) {
-    state.PortBase = base;
-    DropInterfaceLines(state);
+    state.settings.PortBase = base;
+    DropInterfaceLines(state.settings);
   }
   CloseTrace();
   EXPECT_EQ(testing::ReadFile(folder / "trace"), "") << "no port chosen: no register is written";

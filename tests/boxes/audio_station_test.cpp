@@ -14,7 +14,7 @@
 #include "control/calibration_run.h"
 #include "acquisition/sampling.h"
 #include "control/sample_acquisition.h"
-#include "station/station_state.h"
+#include "control/station_state.h"
 #include "boxes/audio_box.h"
 #include "support/audio_fixtures.h"
 #include "machine/backend.h"
@@ -53,10 +53,10 @@ BlockSpan AcquireBlock(StationState& state, double power_on_s) {
   while (!AcquireSample(state)) {
   }
   block.end_s = BoxSeconds(power_on_s);
-  const int echoes_before = state.EchoCount;
+  const int echoes_before = state.hour.EchoCount;
   AnalyseBlock(state);
-  block.echo = state.EchoCount > echoes_before;
-  block.dispersion = state.Dispersion;
+  block.echo = state.hour.EchoCount > echoes_before;
+  block.dispersion = state.block.Dispersion;
   ResetTrace(state);
   return block;
 }
@@ -87,14 +87,14 @@ class AudioStation : public ::testing::Test {
     const double power_on_s = BoxSeconds(0.0);
     StationReplay replay;
     replay.outcome = FullCalibration(state);
-    replay.sampling_count = state.SamplingCount;
+    replay.sampling_count = state.settings.SamplingCount;
     replay.calibrated_at_s = BoxSeconds(power_on_s);
     if (replay.outcome != CalibrationOutcome::Done) return replay;
 
-    state.EchoCount = 0;
+    state.hour.EchoCount = 0;
     ResetTrace(state);
     while (BoxSeconds(power_on_s) + LongestBlockS < until_s) replay.blocks.push_back(AcquireBlock(state, power_on_s));
-    replay.echo_count = state.EchoCount;
+    replay.echo_count = state.hour.EchoCount;
     return replay;
   }
 
@@ -213,20 +213,20 @@ TEST_F(AudioStation, TheCaptureTestsSoundCalibratesAndCountsItsTwoBurstsExactly)
   StationState state = testing::StationOnCom1();
   const double power_on_s = BoxSeconds(0.0);
   ASSERT_EQ(FullCalibration(state), CalibrationOutcome::Done);
-  EXPECT_EQ(state.SamplingCount, 3080);
+  EXPECT_EQ(state.settings.SamplingCount, 3080);
   const std::vector<ToneBurst> bursts = Sound::Bursts();
   ASSERT_LT(BoxSeconds(power_on_s), bursts[0].start_s - 0.5) << "the calibration is over before the first burst";
 
   // Blocks until just before the file ends, as the real-time test reads them.
   std::vector<BlockSpan> blocks;
-  state.EchoCount = 0;
+  state.hour.EchoCount = 0;
   ResetTrace(state);
   while (BoxSeconds(power_on_s) + 1.5 < Sound::LengthS) blocks.push_back(AcquireBlock(state, power_on_s));
   // Blocks of 0.785 s from 1.815 s: the first burst spans blocks 5 and 6, the second lies in 9.
   std::vector<bool> echoes;
   for (const BlockSpan& block : blocks) echoes.push_back(block.echo);
   EXPECT_EQ(echoes, (std::vector<bool>{false, false, false, false, false, true, true, false, false, true, false, false}));
-  EXPECT_EQ(state.EchoCount, 3);
+  EXPECT_EQ(state.hour.EchoCount, 3);
   // The second burst's last 0.33 s, faded to a few percent, count in no block.
   for (const BlockSpan& block : blocks) {
     bool on_a_burst = false;

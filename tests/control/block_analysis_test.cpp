@@ -33,16 +33,16 @@ class BlockAnalysisTest : public ::testing::Test {
   void SetUp() override {
     testing::FreshHeadlessMachine();
     BuildMainScreen();
-    state.Language = "GB";
-    state.Threshold = 10;
-    state.CurrentHour = 5;
-    state.ChartScale = 1.0;
+    state.settings.Language = "GB";
+    state.settings.Threshold = 10;
+    state.hour.CurrentHour = 5;
+    state.chart.ChartScale = 1.0;
   }
   // The block as runs of (count, value), filling all 255 samples.
   void FillBlock(std::initializer_list<std::pair<int, int>> runs) {
     std::size_t i = 0;
     for (const auto& [count, value] : runs)
-      for (int n = 0; n < count; ++n) state.SampleBlock.at(i++) = static_cast<std::int16_t>(value);
+      for (int n = 0; n < count; ++n) state.samples.SampleBlock.at(i++) = static_cast<std::int16_t>(value);
     ASSERT_EQ(i, 255u) << "a block holds 255 samples";
   }
   StationState state;
@@ -53,15 +53,15 @@ class EqualBlockTest : public BlockAnalysisTest, public ::testing::WithParamInte
 TEST_P(EqualBlockTest, EqualSamplesHaveNoDispersionAndNoEchoAtAnyThreshold) {
   const int v = GetParam();
   FillBlock({{255, v}});
-  state.Threshold = 0;
+  state.settings.Threshold = 0;
   AnalyseBlock(state);
-  EXPECT_EQ(state.Flux, v);
-  EXPECT_EQ(state.SampleMin, v);
-  EXPECT_EQ(state.SampleMax, v);
-  EXPECT_EQ(state.Midrange, v);
-  EXPECT_EQ(state.Dispersion, 0);
-  EXPECT_EQ(state.EchoCount, 0);
-  EXPECT_EQ(state.FluxText, std::to_string(v));
+  EXPECT_EQ(state.block.Flux, v);
+  EXPECT_EQ(state.block.SampleMin, v);
+  EXPECT_EQ(state.block.SampleMax, v);
+  EXPECT_EQ(state.block.Midrange, v);
+  EXPECT_EQ(state.block.Dispersion, 0);
+  EXPECT_EQ(state.hour.EchoCount, 0);
+  EXPECT_EQ(state.block.FluxText, std::to_string(v));
   // The midrange line covers the mean line and the capped bar beneath them.
   EXPECT_TRUE(PixelsEqual(320 + v, 110, 320 + v, 215, Cyan));
 }
@@ -72,8 +72,8 @@ TEST_F(BlockAnalysisTest, BarsGrowTwoPixelsASampleUpToACapOf52AndValue255HasNone
   // Mean 28515 / 255 = 111.8 (Flux 112); range 40..255 (Midrange 148).
   FillBlock({{52, 40}, {51, 60}, {60, 80}, {1, 100}, {86, 200}, {5, 255}});
   AnalyseBlock(state);
-  ASSERT_EQ(state.Flux, 112);
-  ASSERT_EQ(state.Midrange, 148);
+  ASSERT_EQ(state.block.Flux, 112);
+  ASSERT_EQ(state.block.Midrange, 148);
 
   struct Column {
     int value, top;
@@ -92,27 +92,27 @@ TEST_F(BlockAnalysisTest, BarsGrowTwoPixelsASampleUpToACapOf52AndValue255HasNone
 
 TEST_F(BlockAnalysisTest, AnAllZeroBlockIsTheSignalLostCase) {
   FillBlock({{255, 0}});
-  state.Threshold = 0;
+  state.settings.Threshold = 0;
   AnalyseBlock(state);
-  EXPECT_EQ(state.FluxText, "0");
-  EXPECT_EQ(state.Midrange, 0);
-  EXPECT_EQ(state.Dispersion, 0);
-  EXPECT_EQ(state.EchoCount, 0);
-  EXPECT_FALSE(state.RecalibrationRequest);
+  EXPECT_EQ(state.block.FluxText, "0");
+  EXPECT_EQ(state.block.Midrange, 0);
+  EXPECT_EQ(state.block.Dispersion, 0);
+  EXPECT_EQ(state.hour.EchoCount, 0);
+  EXPECT_FALSE(state.block.RecalibrationRequest);
 }
 
 TEST_F(BlockAnalysisTest, OneSaturatedSampleAmongTheReferenceLevelIsAStrongEcho) {
   for (const auto& [threshold, echoes] : {std::pair{62, 1}, std::pair{63, 0}}) {
     FillBlock({{254, 127}, {1, 255}});
-    state.EchoCount = 0;
-    state.Threshold = static_cast<std::int16_t>(threshold);
+    state.hour.EchoCount = 0;
+    state.settings.Threshold = static_cast<std::int16_t>(threshold);
     AnalyseBlock(state);
-    EXPECT_EQ(state.Flux, 128) << "mean 127.5 rounds up";
-    EXPECT_EQ(state.SampleMin, 127);
-    EXPECT_EQ(state.SampleMax, 255);
-    EXPECT_EQ(state.Midrange, 191);
-    EXPECT_EQ(state.Dispersion, 63);
-    EXPECT_EQ(state.EchoCount, echoes) << "threshold " << threshold;
+    EXPECT_EQ(state.block.Flux, 128) << "mean 127.5 rounds up";
+    EXPECT_EQ(state.block.SampleMin, 127);
+    EXPECT_EQ(state.block.SampleMax, 255);
+    EXPECT_EQ(state.block.Midrange, 191);
+    EXPECT_EQ(state.block.Dispersion, 63);
+    EXPECT_EQ(state.hour.EchoCount, echoes) << "threshold " << threshold;
   }
 }
 
@@ -126,7 +126,7 @@ class MidrangeTest : public BlockAnalysisTest, public ::testing::WithParamInterf
 TEST_P(MidrangeTest, HalfTheRangeRoundsUp) {
   FillBlock({{254, GetParam().min}, {1, GetParam().max}});
   AnalyseBlock(state);
-  EXPECT_EQ(state.Midrange, GetParam().midrange);
+  EXPECT_EQ(state.block.Midrange, GetParam().midrange);
 }
 
 INSTANTIATE_TEST_SUITE_P(Ranges, MidrangeTest,
@@ -146,13 +146,13 @@ class EchoThresholdTest : public BlockAnalysisTest, public ::testing::WithParamI
 TEST_P(EchoThresholdTest, AnEchoNeedsADispersionAboveTheThreshold) {
   // 254 samples at 100 and one at 100 + 2d: Flux 100, Midrange 100 + d.
   FillBlock({{254, 100}, {1, 100 + 2 * GetParam().dispersion}});
-  state.Threshold = static_cast<std::int16_t>(GetParam().threshold);
-  state.EchoCount = 6;
-  state.BurstLine = 1;
+  state.settings.Threshold = static_cast<std::int16_t>(GetParam().threshold);
+  state.hour.EchoCount = 6;
+  state.settings.BurstLine = 1;
   AnalyseBlock(state);
-  ASSERT_EQ(state.Dispersion, GetParam().dispersion);
-  EXPECT_EQ(state.EchoCount, GetParam().echo ? 7 : 6);
-  EXPECT_EQ(state.BurstLine, GetParam().echo ? 2 : 1) << "an echo asks for the burst and the hour's write";
+  ASSERT_EQ(state.block.Dispersion, GetParam().dispersion);
+  EXPECT_EQ(state.hour.EchoCount, GetParam().echo ? 7 : 6);
+  EXPECT_EQ(state.settings.BurstLine, GetParam().echo ? 2 : 1) << "an echo asks for the burst and the hour's write";
 }
 
 INSTANTIATE_TEST_SUITE_P(Thresholds, EchoThresholdTest,
@@ -172,8 +172,8 @@ TEST_P(SaturationTest, AMeanOf254Point5OrMoreAsksForRecalibration) {
   const int low = GetParam().samples_at_254;
   FillBlock({{low, 254}, {255 - low, 255}});
   AnalyseBlock(state);
-  EXPECT_EQ(state.Flux, GetParam().saturated ? 255 : 254);
-  EXPECT_EQ(state.RecalibrationRequest, GetParam().saturated);
+  EXPECT_EQ(state.block.Flux, GetParam().saturated ? 255 : 254);
+  EXPECT_EQ(state.block.RecalibrationRequest, GetParam().saturated);
 }
 
 // 127 at 254: mean 254.502; 128: 254.498; 153: exactly 254.4.
@@ -183,7 +183,7 @@ INSTANTIATE_TEST_SUITE_P(Means, SaturationTest,
 
 TEST_F(BlockAnalysisTest, AnEchoUpdatesItsReadoutAndTheHourBarAndIndexesOnlyWhileRecording) {
   testing::TempFolder folder(true);
-  state.EchoIndexFile = "05010305.NDX";
+  state.raw.EchoIndexFile = "05010305.NDX";
   const auto echo_readout = Snapshot(480, 321, 548, 345);
   const auto chart = Snapshot(30, 370, 608, 470);
 
@@ -194,31 +194,31 @@ TEST_F(BlockAnalysisTest, AnEchoUpdatesItsReadoutAndTheHourBarAndIndexesOnlyWhil
 
   FillBlock({{254, 100}, {1, 160}});
   AnalyseBlock(state);
-  EXPECT_EQ(state.EchoCount, 1);
+  EXPECT_EQ(state.hour.EchoCount, 1);
   EXPECT_NE(Snapshot(480, 321, 548, 345), echo_readout) << "the count is redrawn";
   EXPECT_NE(Snapshot(30, 370, 608, 470), chart) << "the hour's bar is redrawn";
   EXPECT_FALSE(std::filesystem::exists(folder / "05010305.NDX")) << "recording off: nothing on disk";
 
   testing::WriteFile(folder / "05010305.NDX", "");  // started with the hour's raw files
-  state.RawRecording = true;
-  state.BlockStartPosition = 255;
-  state.BlockEndPosition = 510;
+  state.settings.RawRecording = true;
+  state.raw.BlockStartPosition = 255;
+  state.raw.BlockEndPosition = 510;
   AnalyseBlock(state);
-  EXPECT_EQ(state.EchoCount, 2);
+  EXPECT_EQ(state.hour.EchoCount, 2);
   EXPECT_EQ(testing::SplitCrLfLines(testing::ReadFile(folder / "05010305.NDX")).size(), 1u);
 }
 
 TEST_F(BlockAnalysisTest, TheScratchTableLeavesTheSampleCountersAtZero) {
   FillBlock({{200, 0x11}, {55, 0x01}});
   AnalyseBlock(state);
-  EXPECT_EQ(state.StatusTally[0x11], 0);
-  EXPECT_EQ(state.StatusTally[0x01], 0);
+  EXPECT_EQ(state.sampling.StatusTally[0x11], 0);
+  EXPECT_EQ(state.sampling.StatusTally[0x01], 0);
 }
 
 TEST_F(BlockAnalysisTest, SignalLostWarnsInBothPanelsAndBeepsOnce) {
   for (const char* language : {"FR", "GB"}) {
-    state.Language = language;
-    const bool french = state.Language == "FR";
+    state.settings.Language = language;
+    const bool french = state.settings.Language == "FR";
     FillTraceArea();
     const auto before = Snapshot(0, 0, 639, 479);
     SetColor(LightRed);
@@ -232,7 +232,7 @@ TEST_F(BlockAnalysisTest, SignalLostWarnsInBothPanelsAndBeepsOnce) {
     OpenTrace((folder / "trace").c_str());
     const std::uint64_t before_us = testing::VirtualMicroseconds();
     SetColor(Black);
-    DrawSignalLostWarning(state);
+    DrawSignalLostWarning(state.settings);
     CloseTrace();
     EXPECT_EQ(Snapshot(0, 0, 639, 479), expected) << language;
     EXPECT_EQ(testing::VirtualMicroseconds() - before_us, 150'000u) << "the 150 ms alert beep";

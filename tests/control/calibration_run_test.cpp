@@ -45,11 +45,11 @@ class CalibrationTest : public ::testing::Test {
   void SetUp() override {
     testing::FreshHeadlessMachine();
     BuildMainScreen();
-    state.Language = "GB";
-    state.PortName = "COM1";
-    state.PortBase = Com1Base;
-    state.Threshold = 10;
-    state.KeyCode = KeyCodePortChosen;
+    state.settings.Language = "GB";
+    state.settings.PortName = "COM1";
+    state.settings.PortBase = Com1Base;
+    state.settings.Threshold = 10;
+    state.input.KeyCode = KeyCodePortChosen;
   }
   template <typename Port>
   Port& Install(std::unique_ptr<Port> port) {
@@ -80,16 +80,16 @@ TEST_F(CalibrationTest, SteadyPulsesConvergeNear127AndTheCountIsSaved) {
   PulseRatePort& box = Install(std::make_unique<PulseRatePort>(0.01));
   ASSERT_EQ(FullCalibration(state), CalibrationOutcome::Done);
   // Stopping band 130 < sum / 29 + 1 < 135: a mean of 124.7 .. 129.5 pulses a sample.
-  EXPECT_GT(state.SamplingCount, 12470);
-  EXPECT_LT(state.SamplingCount, 12960);
-  EXPECT_TRUE(state.FineAdjust);
+  EXPECT_GT(state.settings.SamplingCount, 12470);
+  EXPECT_LT(state.settings.SamplingCount, 12960);
+  EXPECT_TRUE(state.calibration.FineAdjust);
   EXPECT_EQ(box.mcr_writes, std::vector<int>{3});
   const auto config = testing::SplitCrLfLines(testing::ReadFile(folder / "QNC.CFG"));
   ASSERT_GE(config.size(), 2u);
   char count[16];
-  std::snprintf(count, sizeof count, "%6.0f", state.SamplingCount);
+  std::snprintf(count, sizeof count, "%6.0f", state.settings.SamplingCount);
   EXPECT_EQ(config[1], count);
-  EXPECT_TRUE(CountShown(static_cast<int>(state.SamplingCount)));
+  EXPECT_TRUE(CountShown(static_cast<int>(state.settings.SamplingCount)));
   EXPECT_TRUE(PixelsEqual(30, 100, 285, 356, Black)) << "the trace panel is blank again";
   EXPECT_TRUE(PixelsEqual(290, 220, 608, 280, Cyan)) << "the legend is erased";
 }
@@ -101,35 +101,35 @@ TEST_F(CalibrationTest, NoInterfaceClimbs101AWindowAndFailsAtTheFirstEvaluationA
   long long reads = 0;
   for (int window = 0; window <= 296; ++window) reads += 6LL * (128 + 101 * window);
   EXPECT_EQ(box.reads, reads);
-  EXPECT_EQ(state.SamplingCount, 30024);
+  EXPECT_EQ(state.settings.SamplingCount, 30024);
   EXPECT_TRUE(CountShown(30024)) << "the count of the failing window is on screen";
 }
 
 TEST_F(CalibrationTest, ASignalTooWeakForTheLimitAddsTheCoarseBoostAndFailsAt60000) {
   Install(std::make_unique<PulseRatePort>(0.0003));  // about 9 pulses a sample at 30000 reads
   EXPECT_EQ(FullCalibration(state), CalibrationOutcome::Failed);
-  EXPECT_EQ(state.SamplingCount, 30024 + 28 * 1101) << "1000 + 100 + 1 a window above 30000";
+  EXPECT_EQ(state.settings.SamplingCount, 30024 + 28 * 1101) << "1000 + 100 + 1 a window above 30000";
 }
 
 TEST_F(CalibrationTest, ASignalTooStrongAt128ReadsFailsAtTheFirstEvaluation) {
   PulseRatePort& box = Install(std::make_unique<PulseRatePort>(1.0));
   EXPECT_EQ(FullCalibration(state), CalibrationOutcome::Failed);
   EXPECT_EQ(box.reads, 6 * 128);
-  EXPECT_EQ(state.SamplingCount, 128 - 2000);
-  EXPECT_EQ(state.KeyCode, KeyCodePortChosen);
+  EXPECT_EQ(state.settings.SamplingCount, 128 - 2000);
+  EXPECT_EQ(state.input.KeyCode, KeyCodePortChosen);
 }
 
 TEST_F(CalibrationTest, ThePreparedScreenShowsTheReferenceMarksAndTheRedTrace) {
   Install(std::make_unique<PulseRatePort>(1.0));  // six samples of 128, then the failure
-  state.SampleIndex = state.PreviousIndex = 0;
-  state.PreviousValue = 0;
+  state.samples.SampleIndex = state.samples.PreviousIndex = 0;
+  state.samples.PreviousValue = 0;
   FullCalibration(state);
   EXPECT_TRUE(PixelsEqual(37, 227, 285, 227, Cyan)) << "the reference line beyond the trace";
   EXPECT_TRUE(PixelsEqual(30, 100, 30, 228, Red)) << "the first segment, from the previous point";
   EXPECT_TRUE(PixelsEqual(30, 228, 35, 228, Red)) << "six samples of 128";
   EXPECT_TRUE(PixelsEqual(28, 98, 287, 98, White)) << "the trace panel's frame";
   EXPECT_TRUE(PixelsEqual(600, 100, 608, 356, Cyan)) << "the work area";
-  EXPECT_EQ(state.SampleIndex, 6);
+  EXPECT_EQ(state.samples.SampleIndex, 6);
 
   const auto drawn = Snapshot(0, 0, 639, 479);
   SetColor(Cyan);
@@ -165,7 +165,7 @@ TEST_P(SearchStepTest, TheControllerStepsAsItsLevelsSay) {
   const std::vector<int> samples = Samples(c);
   ScriptedSamplesPort& box = Install(std::make_unique<ScriptedSamplesPort>(samples, 0));
   EXPECT_EQ(FullCalibration(state), c.outcome);
-  EXPECT_EQ(state.SamplingCount, c.final_count);
+  EXPECT_EQ(state.settings.SamplingCount, c.final_count);
   EXPECT_EQ(box.samples_begun, static_cast<int>(samples.size())) << "it ends on the window that decides";
 }
 
@@ -205,7 +205,7 @@ TEST_P(AbortKeyTest, AQuitCodeBetweenSamplesAbortsAtOnce) {
   Install(std::make_unique<PulseRatePort>(0.01));
   testing::QueueScriptForTest(GetParam().script);
   EXPECT_EQ(FullCalibration(state), CalibrationOutcome::Aborted);
-  EXPECT_EQ(state.KeyCode, GetParam().key_code);
+  EXPECT_EQ(state.input.KeyCode, GetParam().key_code);
   EXPECT_LT(testing::VirtualMicroseconds(), 1'020'100u) << "at the first key test after the key";
 }
 
@@ -221,7 +221,7 @@ TEST_F(CalibrationTest, OtherKeysAreSwallowedAndTheSearchGoesOn) {
   Install(std::make_unique<PulseRatePort>(0.01));
   testing::QueueScriptForTest("1.01 key Enter\n1.012 key x\n1.014 key F1");
   EXPECT_EQ(FullCalibration(state), CalibrationOutcome::Done);
-  EXPECT_EQ(state.KeyCode, KeyCodeNeutral);
+  EXPECT_EQ(state.input.KeyCode, KeyCodeNeutral);
   EXPECT_TRUE(KeyQueueEmpty()) << "F1's 0 and 59 were both read and dropped";
 }
 
@@ -230,15 +230,15 @@ TEST_F(CalibrationTest, RecalibrationStartsAgainFrom128OnTheScreenAsItIs) {
   const std::vector<int> fine = WindowAtLevel(132, Fine);
   samples.insert(samples.end(), fine.begin(), fine.end());
   ScriptedSamplesPort& box = Install(std::make_unique<ScriptedSamplesPort>(samples, 0));
-  state.SamplingCount = 20000;
-  state.SampleIndex = 255;
-  state.PreviousIndex = 254;
-  state.PreviousValue = 127;
+  state.settings.SamplingCount = 20000;
+  state.samples.SampleIndex = 255;
+  state.samples.PreviousIndex = 254;
+  state.samples.PreviousValue = 127;
   EXPECT_EQ(Recalibration(state), CalibrationOutcome::Done);
-  EXPECT_EQ(state.SamplingCount, 140);
+  EXPECT_EQ(state.settings.SamplingCount, 140);
   EXPECT_TRUE(box.mcr_writes.empty()) << "the lines are already raised";
   EXPECT_LT(testing::VirtualMicroseconds(), 10'000u) << "no power-up wait";
-  EXPECT_EQ(state.SampleIndex, 35) << "the first sample wrapped the trace";
+  EXPECT_EQ(state.samples.SampleIndex, 35) << "the first sample wrapped the trace";
 }
 
 // The status page's /screen.png while the first calibration runs, before any block.

@@ -127,8 +127,9 @@ TEST_F(DamagedDayFile, EveryOutputReadsItAlikeAndNoneRewritesIt) {
 
     EXPECT_EQ(day.hours[static_cast<std::size_t>(d.hour)].known(), d.count);
     EXPECT_EQ(day.highest, d.highest);
-    EXPECT_DOUBLE_EQ(state.ChartScale, std::max(1.0, d.highest / 50.0)) << "the chart's scale is the day's highest";
-    EXPECT_EQ(state.EchoCount, day.hours[RunningHour].known().value_or(0)) << "the resumed count";
+    EXPECT_DOUBLE_EQ(state.chart.ChartScale, std::max(1.0, d.highest / 50.0))
+        << "the chart's scale is the day's highest";
+    EXPECT_EQ(state.hour.EchoCount, day.hours[RunningHour].known().value_or(0)) << "the resumed count";
     EXPECT_EQ(report.size(), 4 + CellWidth * HoursPerDay) << report;
     EXPECT_EQ(upload.size(), 4 + CellWidth * HoursPerDay) << upload;
     for (int hour = 0; hour < HoursPerDay; ++hour) {
@@ -143,7 +144,7 @@ TEST_F(DamagedDayFile, EveryOutputReadsItAlikeAndNoneRewritesIt) {
       const PixelBox cell = ColorgrammeCellBox(5, hour);
       EXPECT_EQ(PixelAt(colorgramme, cell.x + 2, cell.y + 2),
                 ColorgrammeCellColour(count, ColorgrammeScaleTop(month)));
-      const std::string shown = hour == RunningHour ? std::to_string(state.EchoCount)  // live
+      const std::string shown = hour == RunningHour ? std::to_string(state.hour.EchoCount)  // live
                                                     : count ? std::to_string(*count) : "null";
       EXPECT_EQ(json[static_cast<std::size_t>(hour)], shown);
     }

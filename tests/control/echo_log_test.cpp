@@ -333,7 +333,7 @@ class EchoLogInProcess : public testing::StationFolder {
   }
   void CountEchoes(int echoes) {
     for (int i = 0; i < echoes; ++i) {
-      ++state.EchoCount;
+      ++state.hour.EchoCount;
       LogEcho(state);
     }
   }
@@ -375,8 +375,8 @@ TEST_F(EchoLogInProcess, AnExitThatLeavesTheDayFileWritesTheLinesOfTheHoursItCou
   full_disk::full = false;
   ASSERT_EQ(LogLines(), 0u);
   CountEchoes(1);
-  state.KeyCode = KeyEsc;
-  state.BurstLine = 0;
+  state.input.KeyCode = KeyEsc;
+  state.settings.BurstLine = 0;
   ASSERT_FALSE(ExitWritesDayFile(state, false));
   WriteEchoLogAtExit(state, false);
   EXPECT_EQ(LogLines(), 2u) << "the hour written, not the one the exit leaves";
@@ -423,7 +423,7 @@ TEST_F(EchoLogInProcess, EchoesNotWrittenGoAtTheHourStartAsTheirCountDoes) {
   CountEchoes(3);
   // A run that ends without writing the hour (a failed recalibration) starts it again.
   StartHour(state);
-  ASSERT_EQ(state.EchoCount, 0);
+  ASSERT_EQ(state.hour.EchoCount, 0);
   CountEchoes(2);
   WriteHourAndReports(state);
   EXPECT_EQ(LogLines(), 2u);
@@ -442,12 +442,12 @@ TEST_F(EchoLogInProcess, AtExitTheLogIsWrittenExactlyWhenTheDayFileIs) {
     SCOPED_TRACE(std::to_string(c.key) + " " + std::to_string(c.burst) + " " + std::to_string(c.always_write));
     StartHour(state);
     CountEchoes(1);
-    state.KeyCode = c.key;
-    state.BurstLine = c.burst;
+    state.input.KeyCode = c.key;
+    state.settings.BurstLine = c.burst;
     const std::size_t before = LogLines();
     WriteEchoLogAtExit(state, c.always_write);
     const bool day_file_written = ExitWritesDayFile(state, c.always_write);
-    if (day_file_written) WriteCountToDayFile(state);
+    if (day_file_written) WriteCountToDayFile(state.day, state.hour);
     EXPECT_EQ(LogLines(), before + (day_file_written ? 1 : 0));
     EXPECT_EQ(static_cast<int>(LogLines()), CountedInDayFile(Read("05012003.sta")));
   }

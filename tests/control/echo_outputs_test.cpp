@@ -27,14 +27,14 @@ class ListeningOutput final : public EchoOutput {
   explicit ListeningOutput(Heard& heard) : heard_(heard) {}
   void OnBlock(StationState& state, const BlockResult& result) override {
     heard_.calls.push_back("block echoes=" + std::to_string(result.echo_count) +
-                           " count=" + std::to_string(state.EchoCount) + (result.saturated ? " saturated" : ""));
+                           " count=" + std::to_string(state.hour.EchoCount) + (result.saturated ? " saturated" : ""));
   }
   void OnBlockEnd(const StationState& state) override {
-    heard_.calls.push_back("end hour=" + std::to_string(state.CurrentHour));
+    heard_.calls.push_back("end hour=" + std::to_string(state.hour.CurrentHour));
   }
   void OnHourWritten(StationState& state, HourWritten written) override {
-    heard_.calls.push_back("hour " + std::to_string(state.CurrentHour) + " count=" + std::to_string(state.EchoCount) +
-                           (written.hour_ended ? " ended" : ""));
+    heard_.calls.push_back("hour " + std::to_string(state.hour.CurrentHour) +
+                           " count=" + std::to_string(state.hour.EchoCount) + (written.hour_ended ? " ended" : ""));
   }
 
  private:
@@ -46,20 +46,20 @@ class EchoOutputs : public ::testing::Test {
   void SetUp() override {
     testing::FreshHeadlessMachine();  // 10:30
     BuildMainScreen();
-    state.Language = "GB";
-    state.Threshold = 10;
+    state.settings.Language = "GB";
+    state.settings.Threshold = 10;
     testing::WriteFile(folder / "sauve", "");
     StartHour(state);  // 05012003.sta, hour 10
-    state.ClockPollBlocks = 10000;
+    state.settings.ClockPollBlocks = 10000;
     auto output = std::make_unique<ListeningOutput>(heard);
     listening = output.get();
     AddEchoOutput(std::move(output));
   }
   void TearDown() override { RemoveEchoOutput(listening); }
   std::optional<AcquisitionOutcome> EndBlock(std::int16_t level, std::int16_t one_sample) {
-    state.SampleBlock.fill(level);
-    state.SampleBlock[100] = one_sample;
-    state.SampleIndex = state.BlockLength;
+    state.samples.SampleBlock.fill(level);
+    state.samples.SampleBlock[100] = one_sample;
+    state.samples.SampleIndex = state.samples.BlockLength;
     return BlockEnd(state);
   }
   testing::TempFolder folder{true};
@@ -71,7 +71,7 @@ class EchoOutputs : public ::testing::Test {
 TEST_F(EchoOutputs, AnAddedOutputHearsEachBlockAfterTheCountAndEachBlockEndAfterTheHourChange) {
   EXPECT_EQ(EndBlock(127, 127), std::nullopt);
   EXPECT_EQ(EndBlock(127, 200), std::nullopt);
-  state.ClockHour = 11;  // as a clock read at this block end would find it
+  state.hour.ClockHour = 11;  // as a clock read at this block end would find it
   EXPECT_EQ(EndBlock(127, 127), std::nullopt);
   EXPECT_EQ(EndBlock(255, 255), AcquisitionOutcome::Recalibrate);
   const std::vector<std::string> expected = {

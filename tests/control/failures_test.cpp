@@ -10,7 +10,7 @@
 
 #include "control/lifecycle.h"
 #include "control/station_scenario.h"
-#include "station/station_state.h"
+#include "control/station_state.h"
 #include "machine/graphics.h"
 #include "machine/keyboard.h"
 #include "machine/png_writer.h"
@@ -98,19 +98,19 @@ TEST(InterfaceError, EmptiesTheConfigurationWhileItWaits) {
   StationState state;
   ASSERT_EQ(StartRun(state), LifecycleStep::RestartFromScratch);
   EXPECT_EQ(ReadFile(folder / "QNC.CFG"), "");
-  EXPECT_EQ(state.PortName, "*");
-  EXPECT_EQ(state.SamplingCount, 0.0);
-  EXPECT_EQ(state.KeyCode, 33);
+  EXPECT_EQ(state.settings.PortName, "*");
+  EXPECT_EQ(state.settings.SamplingCount, 0.0);
+  EXPECT_EQ(state.input.KeyCode, 33);
   EXPECT_TRUE(KeyPressed()) << "the key that ended the wait is still there";
 
   ASSERT_EQ(RestartFromScratch(state), LifecycleStep::StartRun);
   EXPECT_EQ(ReadFile(folder / "QNC.CFG"), "*\r\n");
-  EXPECT_EQ(state.PortBase, 0);
+  EXPECT_EQ(state.settings.PortBase, 0);
   // Enter is ignored by the language screen, "f" chooses French, Esc quits the port screen.
   ASSERT_EQ(StartRun(state), LifecycleStep::ShutDown);
-  EXPECT_EQ(state.Language, "FR");
-  EXPECT_EQ(state.PortName, " ");
-  EXPECT_EQ(state.KeyCode, 27);
+  EXPECT_EQ(state.settings.Language, "FR");
+  EXPECT_EQ(state.settings.PortName, " ");
+  EXPECT_EQ(state.input.KeyCode, 27);
   ASSERT_TRUE(WritePalettePng((folder / "port.png").string(), SurfacePixels(), ScreenWidth, ScreenHeight));
   EXPECT_TRUE(Shot(folder / "port.png").ShowsText(90, 150, "              BIENVENUE dans QUARNE V 5.1 DOS !", Red));
   RemoveSerialBackends();

@@ -39,16 +39,16 @@ TEST_F(DayFile, FirstStartOfADayCreatesTheFileAndSauve) {
   EXPECT_EQ(Read("sauve"), "05012003\r\n");
   EXPECT_EQ(Files(), (std::vector<std::string>{"05012003.sta", "sauve"}))
       << "no file for the days in between, no raw files while recording is off";
-  EXPECT_EQ(state.DayStamp, "05012003");
-  EXPECT_EQ(state.DayPrefix, "050103");
-  EXPECT_EQ(state.DayFile, "05012003.sta");
-  EXPECT_EQ(state.BackupFile, "05012003.$$$");
-  EXPECT_EQ(state.RawFile, "05010310.RAW");
-  EXPECT_EQ(state.EchoIndexFile, "05010310.NDX");
-  EXPECT_EQ(state.DateBanner, "Sunday junuary 05 2003");
-  EXPECT_EQ(state.CurrentHour, 10);
-  EXPECT_EQ(state.ClockHour, 10) << "the hour start's clock read is the latest one";
-  EXPECT_EQ(state.EchoCount, 0);
+  EXPECT_EQ(state.day.DayStamp, "05012003");
+  EXPECT_EQ(state.day.DayPrefix, "050103");
+  EXPECT_EQ(state.day.DayFile, "05012003.sta");
+  EXPECT_EQ(state.day.BackupFile, "05012003.$$$");
+  EXPECT_EQ(state.raw.RawFile, "05010310.RAW");
+  EXPECT_EQ(state.raw.EchoIndexFile, "05010310.NDX");
+  EXPECT_EQ(state.day.DateBanner, "Sunday junuary 05 2003");
+  EXPECT_EQ(state.hour.CurrentHour, 10);
+  EXPECT_EQ(state.hour.ClockHour, 10) << "the hour start's clock read is the latest one";
+  EXPECT_EQ(state.hour.EchoCount, 0);
 }
 
 TEST_F(DayFile, NewDayReplacesAnOldFileOfTheSameName) {
@@ -65,9 +65,9 @@ TEST_F(DayFile, SecondStartTheSameDayResumesTheHoursCount) {
     StartDay(sauve);
     const std::string day = DayFileBytes({{3, "12"}, {10, "7"}});
     Write("05012003.sta", day);
-    state.EchoCount = 0;
+    state.hour.EchoCount = 0;
     StartHour(state);
-    EXPECT_EQ(state.EchoCount, 7);
+    EXPECT_EQ(state.hour.EchoCount, 7);
     EXPECT_EQ(Read("05012003.sta"), day);
     EXPECT_EQ(Read("sauve"), sauve);
   }
@@ -81,20 +81,20 @@ TEST_F(DayFile, UpdateWritesTheCurrentHourInItsPlace) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.hour);
     Write("05012003.sta", DayFileBytes({{5, "8"}}));
-    state.DayFile = "05012003.sta";
-    state.CurrentHour = static_cast<std::int16_t>(c.hour);
-    state.EchoCount = static_cast<std::int16_t>(c.count);
-    WriteCountToDayFile(state);
+    state.day.DayFile = "05012003.sta";
+    state.hour.CurrentHour = static_cast<std::int16_t>(c.hour);
+    state.hour.EchoCount = static_cast<std::int16_t>(c.count);
+    WriteCountToDayFile(state.day, state.hour);
     EXPECT_EQ(Read("05012003.sta"), DayFileBytes({{5, "8"}, {c.hour, std::to_string(c.count)}}));
   }
   Write("05012003.sta", FreshDay);
-  state.CurrentHour = 0;
-  state.EchoCount = 4;
-  WriteCountToDayFile(state);
+  state.hour.CurrentHour = 0;
+  state.hour.EchoCount = 4;
+  WriteCountToDayFile(state.day, state.hour);
   EXPECT_EQ(Read("05012003.sta").substr(0, 10), "0;4\r\n1;?\r\n");
-  state.CurrentHour = 23;
-  state.EchoCount = 31;
-  WriteCountToDayFile(state);
+  state.hour.CurrentHour = 23;
+  state.hour.EchoCount = 31;
+  WriteCountToDayFile(state.day, state.hour);
   const std::string day = Read("05012003.sta");
   EXPECT_EQ(day.substr(day.size() - 13), "22;?\r\n23;31\r\n");
 }
@@ -123,10 +123,10 @@ TEST_F(DayFile, UpdateRepairsShortFilesAndDropsExtraLines) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
     Write("05012003.sta", c.bytes);
-    state.DayFile = "05012003.sta";
-    state.CurrentHour = static_cast<std::int16_t>(c.hour);
-    state.EchoCount = 3;
-    WriteCountToDayFile(state);
+    state.day.DayFile = "05012003.sta";
+    state.hour.CurrentHour = static_cast<std::int16_t>(c.hour);
+    state.hour.EchoCount = 3;
+    WriteCountToDayFile(state.day, state.hour);
     std::vector<std::string> expected = DayLines({{c.hour, "3"}});
     if (c.bytes.find("2;6") != std::string::npos) expected[2] = "2;6";
     if (std::string(c.what).find("odd") != std::string::npos) expected[8] = "odd line kept";
@@ -140,11 +140,11 @@ TEST_F(DayFile, ResetBacksTheDayUpAndStartsItAfresh) {
   const std::string day = DayFileBytes({{3, "12"}, {10, "7"}});
   Write("05012003.sta", day);
   StartHour(state);
-  state.EchoCount = 9;  // counted since the hour started, not yet written
+  state.hour.EchoCount = 9;  // counted since the hour started, not yet written
   ResetDayFile(state);
   EXPECT_EQ(Read("05012003.$$$"), day);
   EXPECT_EQ(Read("05012003.sta"), DayFileBytes({{10, "0"}}));
-  EXPECT_EQ(state.EchoCount, 0);
+  EXPECT_EQ(state.hour.EchoCount, 0);
   EXPECT_EQ(Files(), (std::vector<std::string>{"05012003.$$$", "05012003.sta", "sauve"}));
 }
 
@@ -160,20 +160,20 @@ TEST_F(DayFile, MidnightWritesHour23IntoThePreviousDaysFile) {
   StartMachine(LocalTime(2003, 1, 5, 23, 30, 0));
   StartDay();
   StartHour(state);
-  ASSERT_EQ(state.CurrentHour, 23);
-  state.EchoCount = 5;
+  ASSERT_EQ(state.hour.CurrentHour, 23);
+  state.hour.EchoCount = 5;
 
   // The change of hour as the acquisition loop makes it.
   StartMachine(LocalTime(2003, 1, 6, 0, 0, 5));
-  WriteCountToDayFile(state);
+  WriteCountToDayFile(state.day, state.hour);
   BuildMonthlyReport();
   StartHour(state);
-  state.EchoCount = 0;
+  state.hour.EchoCount = 0;
 
   EXPECT_EQ(Read("05012003.sta"), DayFileBytes({{23, "5"}}));
   EXPECT_EQ(Read("06012003.sta"), FreshDay);
   EXPECT_EQ(Read("sauve"), "06012003\r\n");
-  EXPECT_EQ(state.CurrentHour, 0);
+  EXPECT_EQ(state.hour.CurrentHour, 0);
   const auto report = SplitCrLfLines(Read("RMOB0103.txt"));
   ASSERT_EQ(report.size(), 32u);
   EXPECT_EQ(report[5].substr(report[5].size() - 10), "??? | 5  |");
@@ -186,9 +186,9 @@ TEST_F(DayFile, MidnightAtTheEndOfAMonthBuildsTheNewMonthsReport) {
   StartMachine(LocalTime(2003, 1, 31, 23, 10, 0));
   StartDay();
   StartHour(state);
-  state.EchoCount = 2;
+  state.hour.EchoCount = 2;
   StartMachine(LocalTime(2003, 2, 1, 0, 0, 1));
-  WriteCountToDayFile(state);
+  WriteCountToDayFile(state.day, state.hour);
   BuildMonthlyReport();
   StartHour(state);
   EXPECT_EQ(Read("31012003.sta"), DayFileBytes({{23, "2"}}));
@@ -209,21 +209,21 @@ TEST_F(DayFile, DateTextsAndShortYears) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.stamp);
-    BuildDateTexts(state, c.date);
-    EXPECT_EQ(state.DayStamp, c.stamp);
-    EXPECT_EQ(state.DayPrefix, c.prefix);
-    EXPECT_EQ(state.DayFile, std::string(c.stamp) + ".sta");
-    EXPECT_EQ(state.BackupFile, std::string(c.stamp) + ".$$$");
-    EXPECT_EQ(state.MonthlyReport, c.report);
+    BuildDateTexts(state.day, c.date);
+    EXPECT_EQ(state.day.DayStamp, c.stamp);
+    EXPECT_EQ(state.day.DayPrefix, c.prefix);
+    EXPECT_EQ(state.day.DayFile, std::string(c.stamp) + ".sta");
+    EXPECT_EQ(state.day.BackupFile, std::string(c.stamp) + ".$$$");
+    EXPECT_EQ(state.day.MonthlyReport, c.report);
   }
 }
 
 TEST_F(DayFile, ShortYearNamesTheRawFilesOfTheHour) {
   StartMachine(LocalTime(1999, 12, 31, 7, 0, 0));
   StartDay();
-  state.RawRecording = true;
+  state.settings.RawRecording = true;
   StartHour(state);
-  EXPECT_EQ(state.RawFile, "31129907.RAW");
+  EXPECT_EQ(state.raw.RawFile, "31129907.RAW");
   EXPECT_TRUE(Exists("31129907.RAW"));
   EXPECT_TRUE(Exists("31129907.NDX"));
   EXPECT_TRUE(Exists("31121999.sta"));
@@ -244,11 +244,11 @@ TEST_F(DayFile, ExitUpdateSkipsTheDayFileOnlyForQuitKeysWithBurstUpToOne) {
     SCOPED_TRACE(c.burst);
     std::filesystem::remove(folder / "RMOB0103.txt");
     Write("05012003.sta", FreshDay);
-    state.DayFile = "05012003.sta";
-    state.CurrentHour = 10;
-    state.EchoCount = 6;
-    state.KeyCode = c.key;
-    state.BurstLine = c.burst;
+    state.day.DayFile = "05012003.sta";
+    state.hour.CurrentHour = 10;
+    state.hour.EchoCount = 6;
+    state.input.KeyCode = c.key;
+    state.settings.BurstLine = c.burst;
     ExitDayFileUpdate(state, c.always_write);
     EXPECT_EQ(Read("05012003.sta"), c.written ? DayFileBytes({{10, "6"}}) : FreshDay);
     std::string expected_start = " 05|";
@@ -287,8 +287,9 @@ TEST_F(DayFileDeathTest, MissingFilesStopWithError2) {
   StartDay("05012003\r\n");
   EXPECT_EXIT(StartHour(state), ::testing::ExitedWithCode(2), "Runtime error 2: File not found: 05012003.sta")
       << "a day file that vanished while sauve names the day";
-  state.DayFile = "05012003.sta";
-  EXPECT_EXIT(WriteCountToDayFile(state), ::testing::ExitedWithCode(2), "Runtime error 2: File not found: 05012003.sta");
+  state.day.DayFile = "05012003.sta";
+  EXPECT_EXIT(WriteCountToDayFile(state.day, state.hour), ::testing::ExitedWithCode(2),
+              "Runtime error 2: File not found: 05012003.sta");
   EXPECT_EXIT(ResetDayFile(state), ::testing::ExitedWithCode(2), "Runtime error 2: File not found: 05012003.sta");
 }
 

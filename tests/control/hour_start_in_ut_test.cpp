@@ -32,12 +32,12 @@ TEST_F(HourStartInUt, TheDayItsFilesTheBannerAndTheHourAreUniversalTime) {
   Write("sauve", "");
   SetClockZone(ClockZone::Universal);
   StartHour(state);
-  EXPECT_EQ(state.DayStamp, "31012003");
-  EXPECT_EQ(state.DayFile, "31012003.sta");
-  EXPECT_EQ(state.RawFile, "31010320.RAW");
-  EXPECT_EQ(state.MonthlyReport, "RMOB0103.txt");
-  EXPECT_EQ(state.DateBanner, "Friday junuary 31 2003");
-  EXPECT_EQ(state.CurrentHour, 20);
+  EXPECT_EQ(state.day.DayStamp, "31012003");
+  EXPECT_EQ(state.day.DayFile, "31012003.sta");
+  EXPECT_EQ(state.raw.RawFile, "31010320.RAW");
+  EXPECT_EQ(state.day.MonthlyReport, "RMOB0103.txt");
+  EXPECT_EQ(state.day.DateBanner, "Friday junuary 31 2003");
+  EXPECT_EQ(state.hour.CurrentHour, 20);
   EXPECT_EQ(Read("sauve"), "31012003\r\n");
   EXPECT_EQ(Read("horloge"), "UT\r\n");
   EXPECT_EQ(Files(), (std::vector<std::string>{"31012003.sta", "horloge", "sauve"}));
@@ -46,9 +46,9 @@ TEST_F(HourStartInUt, TheDayItsFilesTheBannerAndTheHourAreUniversalTime) {
 TEST_F(HourStartInUt, InLocalTimeTheSameMomentIsTheNextDayAndNoHorlogeIsWritten) {
   Write("sauve", "");
   StartHour(state);
-  EXPECT_EQ(state.DayStamp, "01022003");
-  EXPECT_EQ(state.DateBanner, "Saturday february 01 2003");
-  EXPECT_EQ(state.CurrentHour, 5);
+  EXPECT_EQ(state.day.DayStamp, "01022003");
+  EXPECT_EQ(state.day.DateBanner, "Saturday february 01 2003");
+  EXPECT_EQ(state.hour.CurrentHour, 5);
   EXPECT_EQ(Files(), (std::vector<std::string>{"01022003.sta", "sauve"})) << "a local station as it always was";
 }
 
@@ -58,7 +58,7 @@ TEST_F(HourStartInUt, TheHourOfTheRunningDayResumesWhenTheClockHasNotChanged) {
   Write("31012003.sta", DayFileBytes({{19, "7"}, {20, "4"}}));
   SetClockZone(ClockZone::Universal);
   StartHour(state);
-  EXPECT_EQ(state.EchoCount, 4) << "hour 20 goes on from its count";
+  EXPECT_EQ(state.hour.EchoCount, 4) << "hour 20 goes on from its count";
   EXPECT_EQ(Read("31012003.sta"), DayFileBytes({{19, "7"}, {20, "4"}}));
   EXPECT_EQ(Files(), (std::vector<std::string>{"31012003.sta", "horloge", "sauve"}));
 }
@@ -69,7 +69,7 @@ TEST_F(HourStartInUt, AtAChangeOfClockTheHourStartsFromNothing) {
   Write("31012003.sta", local_day);
   SetClockZone(ClockZone::Universal);
   StartHour(state);
-  EXPECT_EQ(state.EchoCount, 0) << "hour 20 of local time is not hour 20 of UT";
+  EXPECT_EQ(state.hour.EchoCount, 0) << "hour 20 of local time is not hour 20 of UT";
   EXPECT_EQ(Read("31012003.sta"), DayFileBytes());
   EXPECT_EQ(Read("31012003.local"), local_day);
   EXPECT_EQ(Read("horloge"), "UT\r\n");

@@ -19,16 +19,16 @@ class RecalibrationWatch : public ::testing::Test {
   void SetUp() override {
     testing::FreshHeadlessMachine();  // 10:30
     BuildMainScreen();
-    state.Language = "GB";
-    state.Threshold = 25;
-    state.CurrentHour = state.ClockHour = 10;
-    state.ClockPollBlocks = 10000;  // the clock stays out of it
-    state.RecalibrationWatchBlocks = RecalibrationWatchLength;
+    state.settings.Language = "GB";
+    state.settings.Threshold = 25;
+    state.hour.CurrentHour = state.hour.ClockHour = 10;
+    state.settings.ClockPollBlocks = 10000;  // the clock stays out of it
+    state.watch.RecalibrationWatchBlocks = RecalibrationWatchLength;
   }
   // A block whose every sample is `level`, at its end.
   std::optional<AcquisitionOutcome> EndBlockAt(std::int16_t level) {
-    state.SampleBlock.fill(level);
-    state.SampleIndex = state.BlockLength;
+    state.samples.SampleBlock.fill(level);
+    state.samples.SampleIndex = state.samples.BlockLength;
     return BlockEnd(state);
   }
   testing::TempFolder folder{true};
@@ -44,7 +44,7 @@ TEST_F(RecalibrationWatch, ThreeLowBlocksInARowRecalibrateAndSaySo) {
   EXPECT_EQ(EndBlockAt(40), std::nullopt);
   EXPECT_EQ(EndBlockAt(94), AcquisitionOutcome::Recalibrate);
   EXPECT_TRUE(testing::TextShows(110, 75, "Signal fell back after a strong echo: adjusting again", Black, LightGrey));
-  EXPECT_EQ(state.RecalibrationWatchBlocks, 0) << "the next recalibration arms the watch again";
+  EXPECT_EQ(state.watch.RecalibrationWatchBlocks, 0) << "the next recalibration arms the watch again";
 }
 
 // The run's first calibration is watched as well; the line says which was misled.
@@ -56,9 +56,9 @@ TEST_F(RecalibrationWatch, AfterARunsFirstCalibrationLowBlocksCalibrateAgainAndS
   for (const Case& c : {Case{"GB", "Misled by strong echoes: adjusting again"},
                         Case{"FR", "Réglage faussé par des échos : on reprend"}}) {
     SCOPED_TRACE(c.language);
-    state.Language = c.language;
-    state.RecalibrationWatchBlocks = RecalibrationWatchLength;
-    state.WatchingFirstCalibration = true;
+    state.settings.Language = c.language;
+    state.watch.RecalibrationWatchBlocks = RecalibrationWatchLength;
+    state.watch.WatchingFirstCalibration = true;
     EXPECT_EQ(EndBlockAt(33), std::nullopt);
     EXPECT_EQ(EndBlockAt(33), std::nullopt);
     EXPECT_EQ(EndBlockAt(33), AcquisitionOutcome::Recalibrate);

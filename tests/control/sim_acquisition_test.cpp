@@ -46,11 +46,11 @@ struct StationOnSim {
     auto box = MakeSerialBackend(1, source, error);
     EXPECT_NE(box, nullptr) << error;
     InstallSerialBackend(1, std::move(box));
-    state.Language = "GB";
-    state.PortName = "COM1";
-    state.PortBase = Com1Base;
-    state.Threshold = 10;
-    state.ChartScale = 1.0;
+    state.settings.Language = "GB";
+    state.settings.PortName = "COM1";
+    state.settings.PortBase = Com1Base;
+    state.settings.Threshold = 10;
+    state.chart.ChartScale = 1.0;
   }
   testing::TempFolder folder{true};
   StationState state;
@@ -59,10 +59,10 @@ struct StationOnSim {
 TEST(SimAcquisition, TheDefaultBoxCalibratesToACountBetween5000And30000AndABlockLastsAFewSeconds) {
   StationOnSim station("sim");
   ASSERT_EQ(FullCalibration(station.state), CalibrationOutcome::Done);
-  EXPECT_GE(station.state.SamplingCount, 5000);
-  EXPECT_LE(station.state.SamplingCount, 30000);
+  EXPECT_GE(station.state.settings.SamplingCount, 5000);
+  EXPECT_LE(station.state.settings.SamplingCount, 30000);
 
-  station.state.SampleIndex = station.state.PreviousIndex = 0;
+  station.state.samples.SampleIndex = station.state.samples.PreviousIndex = 0;
   const std::uint64_t start_us = VirtualMicroseconds();
   while (!AcquireSample(station.state)) {
   }
@@ -70,9 +70,9 @@ TEST(SimAcquisition, TheDefaultBoxCalibratesToACountBetween5000And30000AndABlock
   EXPECT_GT(block_s, 1.0);
   EXPECT_LT(block_s, 10.0);
   AnalyseBlock(station.state);
-  EXPECT_NEAR(station.state.Flux, 127, 15) << "the floor sits near the reference level";
+  EXPECT_NEAR(station.state.block.Flux, 127, 15) << "the floor sits near the reference level";
   std::printf("[ sim ] calibrated SamplingCount %.0f, a block of 255 samples in %.2f s, Flux %d\n",
-              station.state.SamplingCount, block_s, station.state.Flux);
+              station.state.settings.SamplingCount, block_s, station.state.block.Flux);
 }
 
 TEST(SimAcquisition, ACalibrationLeavesItsRedTraceReferenceLineAndLegendUntilItsFinish) {
@@ -85,7 +85,7 @@ TEST(SimAcquisition, ACalibrationLeavesItsRedTraceReferenceLineAndLegendUntilIts
   {
     StationOnSim first("sim");
     ASSERT_EQ(FullCalibration(first.state), CalibrationOutcome::Done);
-    final_count = first.state.SamplingCount;
+    final_count = first.state.settings.SamplingCount;
     done_us = VirtualMicroseconds();
     EXPECT_TRUE(testing::PixelsEqual(30, 100, 285, 356, Black)) << "the finish blanks the trace panel";
     EXPECT_TRUE(testing::PixelsEqual(290, 220, 608, 280, Cyan)) << "and erases the legend";
@@ -128,7 +128,7 @@ TEST(SimAcquisition, AWeakSignalOrNoBoxFailsTheCalibration) {
   for (const char* source : {"sim:signal=weak", "sim:signal=none"}) {
     StationOnSim station(source);
     EXPECT_EQ(FullCalibration(station.state), CalibrationOutcome::Failed) << source;
-    EXPECT_GE(station.state.SamplingCount, 30000) << source;
+    EXPECT_GE(station.state.settings.SamplingCount, 30000) << source;
   }
 }
 
@@ -163,20 +163,20 @@ void AddDawnRun(const std::string& source, DawnDetections& totals) {
   StationOnSim station(source, testing::LocalTime(2003, 1, 5, 4, 0, 0));
   OpenTrace((station.folder / "trace").c_str());
   ASSERT_EQ(FullCalibration(station.state), CalibrationOutcome::Done) << source;
-  station.state.SampleIndex = station.state.PreviousIndex = 0;
-  station.state.PreviousValue = ReferenceLevel;
+  station.state.samples.SampleIndex = station.state.samples.PreviousIndex = 0;
+  station.state.samples.PreviousValue = ReferenceLevel;
   const double acquisition_start_s = static_cast<double>(VirtualMicroseconds()) / 1e6;
   std::vector<Block> blocks;
   double block_start_s = acquisition_start_s;
   while (static_cast<double>(VirtualMicroseconds()) / 1e6 < acquisition_start_s + 7200.0) {
     if (!AcquireSample(station.state)) continue;
-    const std::int16_t echoes_before = station.state.EchoCount;
+    const std::int16_t echoes_before = station.state.hour.EchoCount;
     AnalyseBlock(station.state);
     const double now_s = static_cast<double>(VirtualMicroseconds()) / 1e6;
-    blocks.push_back({block_start_s, now_s, station.state.EchoCount > echoes_before});
+    blocks.push_back({block_start_s, now_s, station.state.hour.EchoCount > echoes_before});
     block_start_s = now_s;
-    if (station.state.RecalibrationRequest) {
-      station.state.RecalibrationRequest = false;
+    if (station.state.block.RecalibrationRequest) {
+      station.state.block.RecalibrationRequest = false;
       ASSERT_EQ(Recalibration(station.state), CalibrationOutcome::Done) << source;
     }
     ResetTrace(station.state);
@@ -202,7 +202,7 @@ void AddDawnRun(const std::string& source, DawnDetections& totals) {
     totals.unexplained +=
         std::none_of(echoes.begin(), echoes.end(), [&](const TracedEcho& e) { return Overlaps(e, block); });
   }
-  EXPECT_EQ(station.state.EchoCount, detections) << source;
+  EXPECT_EQ(station.state.hour.EchoCount, detections) << source;
   totals.blocks += static_cast<int>(blocks.size());
   totals.echoes += static_cast<int>(echoes.size());
   totals.detections += detections;

@@ -35,11 +35,11 @@ class SnapshotPublication : public testing::StationFolder {
   void SetUp() override {
     StationFolder::SetUp();
     PublishOn(board);
-    state.PortName = "COM1";
-    state.Threshold = 10;
-    state.SamplingCount = 12566;
-    state.FluxText = "127";
-    state.Midrange = 127;
+    state.settings.PortName = "COM1";
+    state.settings.Threshold = 10;
+    state.settings.SamplingCount = 12566;
+    state.block.FluxText = "127";
+    state.block.Midrange = 127;
     Write("sauve", "05012003\r\n");
     Write("05012003.sta", DayFileBytes());
   }
@@ -64,8 +64,8 @@ class SnapshotPublication : public testing::StationFolder {
 TEST_F(SnapshotPublication, TheDayFileOfTheHourStartWithTheRunningHourLive) {
   Write("05012003.sta", DayFileBytes({{3, "12"}, {7, "0"}, {9, "?"}, {10, "4"}}));
   StartHour(state);
-  ASSERT_EQ(state.EchoCount, 4) << "the hour resumed from its day-file line";
-  state.EchoCount = 6;
+  ASSERT_EQ(state.hour.EchoCount, 4) << "the hour resumed from its day-file line";
+  state.hour.EchoCount = 6;
   PublishSnapshot(state);
   const StationSnapshot s = Latest();
   EXPECT_EQ(Today(s), "- - - 12 - - - 0 - - 6 - - - - - - - - - - - - - ");
@@ -88,14 +88,14 @@ TEST_F(SnapshotPublication, TheDayFileOfTheHourStartWithTheRunningHourLive) {
 
 TEST_F(SnapshotPublication, AChangeOfHourBringsTheWrittenHourInAndTheNewOneLive) {
   StartHour(state);
-  state.EchoCount = 6;
+  state.hour.EchoCount = 6;
   PublishSnapshot(state);
   // The last block of hour 10 counts an echo; the change of hour follows in the same block end.
-  state.EchoCount = 9;
+  state.hour.EchoCount = 9;
   WriteHourAndReports(state);
   Delay(30 * 60 * 1000);
   StartHour(state);
-  ASSERT_EQ(state.CurrentHour, 11);
+  ASSERT_EQ(state.hour.CurrentHour, 11);
   PublishSnapshot(state);
   const StationSnapshot s = Latest();
   EXPECT_EQ(Today(s), "- - - - - - - - - - 9 0 - - - - - - - - - - - - ");
@@ -110,13 +110,13 @@ TEST_F(SnapshotPublication, TheLastEchoIsTheLastBlockEndWhoseCountGrew) {
   PublishSnapshot(state);
   PublishSnapshot(state);
   EXPECT_FALSE(Latest().last_echo_s);
-  ++state.EchoCount;
+  ++state.hour.EchoCount;
   PublishSnapshot(state);
   const std::int64_t echo_at = Latest().wall_clock_s;
   EXPECT_EQ(Latest().last_echo_s, echo_at);
   Delay(10'000);
   PublishSnapshot(state);
-  state.EchoCount = 0;  // a Reset
+  state.hour.EchoCount = 0;  // a Reset
   PublishSnapshot(state);
   const StationSnapshot s = Latest();
   EXPECT_GE(s.wall_clock_s, echo_at + 10);
@@ -135,8 +135,8 @@ class SnapshotSignal : public SnapshotPublication, public ::testing::WithParamIn
 
 TEST_P(SnapshotSignal, IsLostExactlyWhenTheStationWarnsOfIt) {
   StartHour(state);
-  state.FluxText = GetParam().flux_text;
-  state.Midrange = GetParam().midrange;
+  state.block.FluxText = GetParam().flux_text;
+  state.block.Midrange = GetParam().midrange;
   PublishSnapshot(state);
   EXPECT_EQ(Latest().signal, GetParam().signal);
 }

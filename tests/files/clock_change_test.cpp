@@ -126,16 +126,16 @@ TEST_F(ClockChange, TheRunningDaysFilesAreTheOneSauveNamesAndTodaysOnce) {
   Write("23122003.sta", sauves_day);
   Write("22122003.sta", todays);
   Write("21122003.sta", older);
-  state.DayStamp = "22122003";
-  SetAsideRunningDay(state, ClockZone::Local);
+  state.day.DayStamp = "22122003";
+  SetAsideRunningDay(state.day, ClockZone::Local);
   EXPECT_EQ(Files(), (std::vector<std::string>{"21122003.sta", "22122003.local", "23122003.local", "sauve"}));
   EXPECT_EQ(Read("23122003.local"), sauves_day);
   EXPECT_EQ(Read("22122003.local"), todays);
   EXPECT_EQ(Read("21122003.sta"), older) << "the days before stay as they were";
 
   Write("23122003.sta", sauves_day);
-  state.DayStamp = "23122003";
-  SetAsideRunningDay(state, ClockZone::Universal);
+  state.day.DayStamp = "23122003";
+  SetAsideRunningDay(state.day, ClockZone::Universal);
   EXPECT_EQ(Read("23122003.ut"), sauves_day) << "one file when sauve names today";
   EXPECT_FALSE(Exists("23122003-2.ut"));
 }

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "files/files_test_support.h"
+#include "control/station_state.h"
 
 namespace quarne {
 namespace {
@@ -19,36 +20,36 @@ class ConfigFile : public testing::StationFolder {
   ShortText ReadFrom(const std::string& bytes, const char* language = "}") {
     Write("QNC.CFG", bytes);
     state = StationState{};
-    state.Language = language;
+    state.settings.Language = language;
     ShortText raw_line;
-    ReadConfig(state, raw_line);
+    ReadConfig(state.settings, raw_line);
     return raw_line;
   }
 };
 
 TEST_F(ConfigFile, SevenLinesRoundTrip) {
-  state.PortName = "COM2";
-  state.SamplingCount = 128;
-  state.Threshold = 12;
-  state.RawRecording = true;
-  state.BurstLine = -3;
-  state.ClockPollBlocks = 4;
-  state.Language = "FR";
-  WriteConfig(state);
+  state.settings.PortName = "COM2";
+  state.settings.SamplingCount = 128;
+  state.settings.Threshold = 12;
+  state.settings.RawRecording = true;
+  state.settings.BurstLine = -3;
+  state.settings.ClockPollBlocks = 4;
+  state.settings.Language = "FR";
+  WriteConfig(state.settings);
   const std::string written = Read("QNC.CFG");
   EXPECT_EQ(written, "COM2\r\n   128\r\n12\r\nRAW\r\n-3\r\n4\r\nFR\r\n");
 
   const ShortText raw_line = ReadFrom(written);
-  EXPECT_EQ(state.PortName, "COM2");
-  EXPECT_EQ(state.SamplingCount, 128.0);
-  EXPECT_EQ(state.Threshold, 12);
+  EXPECT_EQ(state.settings.PortName, "COM2");
+  EXPECT_EQ(state.settings.SamplingCount, 128.0);
+  EXPECT_EQ(state.settings.Threshold, 12);
   EXPECT_EQ(raw_line, "RAW");
-  EXPECT_EQ(state.BurstLine, -3);
-  EXPECT_EQ(state.ClockPollBlocks, 4);
-  EXPECT_EQ(state.Language, "FR");
+  EXPECT_EQ(state.settings.BurstLine, -3);
+  EXPECT_EQ(state.settings.ClockPollBlocks, 4);
+  EXPECT_EQ(state.settings.Language, "FR");
 
-  state.RawRecording = false;
-  WriteConfig(state);
+  state.settings.RawRecording = false;
+  WriteConfig(state.settings);
   EXPECT_EQ(SplitCrLfLines(Read("QNC.CFG"))[3], "NO FILE");
   EXPECT_EQ(Files(), std::vector<std::string>{"QNC.CFG"}) << "no temporary file is left";
 }
@@ -61,8 +62,8 @@ TEST_F(ConfigFile, SamplingCountIsRightAlignedInSixRounded) {
                {0, "     0"},  {0.4, "     0"},  {1234567, "1234567"}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.count);
-    state.SamplingCount = c.count;
-    WriteConfig(state);
+    state.settings.SamplingCount = c.count;
+    WriteConfig(state.settings);
     EXPECT_EQ(SplitCrLfLines(Read("QNC.CFG"))[1], c.line);
   }
 }
@@ -94,9 +95,9 @@ TEST_F(ConfigFile, OnlyRawOrLowerCaseRawSwitchesRecordingOn) {
 
 TEST_F(ConfigFile, SixLinesLeaveTheLanguageEmptyUntilTheNextWrite) {
   ReadFrom(CrLfLines({"COM4", "   500", "9", "NO FILE", "0", "1"}));
-  EXPECT_EQ(state.Language, "");
-  state.Language = "GB";
-  WriteConfig(state);
+  EXPECT_EQ(state.settings.Language, "");
+  state.settings.Language = "GB";
+  WriteConfig(state.settings);
   EXPECT_EQ(Read("QNC.CFG"), "COM4\r\n   500\r\n9\r\nNO FILE\r\n0\r\n1\r\nGB\r\n");
 }
 
@@ -162,9 +163,10 @@ class ConfigFileRead : public ConfigFile, public ::testing::WithParamInterface<R
 TEST_P(ConfigFileRead, ReadsTheSettingsTheFileHolds) {
   const ReadCase& c = GetParam();
   const ShortText raw_line = ReadFrom(c.bytes, c.language_before);
-  const ReadSettings read{state.PortName.str(), state.SamplingCount, state.Threshold, raw_line.str(),
-                      RawLineMeansRecording(raw_line), state.BurstLine, state.ClockPollBlocks,
-                      state.Language.str()};
+  const ReadSettings read{state.settings.PortName.str(),   state.settings.SamplingCount,
+                          state.settings.Threshold,        raw_line.str(),
+                          RawLineMeansRecording(raw_line), state.settings.BurstLine,
+                          state.settings.ClockPollBlocks,  state.settings.Language.str()};
   EXPECT_EQ(read, c.read);
 }
 
@@ -195,7 +197,7 @@ TEST_F(ConfigFileDeathTest, MissingFileIsError2) {
   EXPECT_EXIT(
       {
         ShortText raw_line;
-        ReadConfig(state, raw_line);
+        ReadConfig(state.settings, raw_line);
       },
       ::testing::ExitedWithCode(2), "Runtime error 2: File not found: QNC.CFG");
 }

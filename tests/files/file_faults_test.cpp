@@ -49,10 +49,10 @@ struct Operation {
 
 std::vector<Operation> RewritingOperations() {
   return {
-      {"WriteConfig", [](StationState& s) { WriteConfig(s); }, "QNC.CFG"},
+      {"WriteConfig", [](StationState& s) { WriteConfig(s.settings); }, "QNC.CFG"},
       {"WriteConfigRequest", [](StationState&) { WriteConfigRequest("*"); }, "QNC.CFG"},
       {"WriteEmptyConfig", [](StationState&) { WriteEmptyConfig(); }, "QNC.CFG", false},
-      {"WriteCountToDayFile", [](StationState& s) { WriteCountToDayFile(s); }, "05012003.sta"},
+      {"WriteCountToDayFile", [](StationState& s) { WriteCountToDayFile(s.day, s.hour); }, "05012003.sta"},
       {"ResetDayFile", [](StationState& s) { ResetDayFile(s); }, "05012003.$$$"},
       {"BuildMonthlyReport", [](StationState&) { BuildMonthlyReport(); }, "RMOB0103.txt"},
       {"StartHour on a new day", [](StationState& s) { StartHour(s); }, "05012003.sta"},
@@ -80,12 +80,12 @@ class FileFaults : public testing::StationFolder {
   }
   void WriteEarlierFiles() {
     for (const auto& [name, bytes] : EarlierFiles) testing::WriteFile(here_ / name, bytes);
-    state.DayFile = "05012003.sta";
-    state.BackupFile = "05012003.$$$";
-    state.CurrentHour = 10;
-    state.EchoCount = 4;
-    state.PortName = "COM2";
-    state.Language = "FR";
+    state.day.DayFile = "05012003.sta";
+    state.day.BackupFile = "05012003.$$$";
+    state.hour.CurrentHour = 10;
+    state.hour.EchoCount = 4;
+    state.settings.PortName = "COM2";
+    state.settings.Language = "FR";
   }
   // The earlier files hold what they held, and nothing else is left beside them.
   void ExpectEarlierFilesIntact(const std::vector<std::string>& others = {}) {
@@ -189,11 +189,11 @@ TEST_F(FileFaults, MissingFolderIsError3) {
   std::filesystem::create_directory(gone);
   std::filesystem::current_path(gone);
   std::filesystem::remove(gone);
-  EXPECT_EXIT(WriteConfig(state), ::testing::ExitedWithCode(3), "Runtime error 3: Path not found: QNC.CFG");
+  EXPECT_EXIT(WriteConfig(state.settings), ::testing::ExitedWithCode(3), "Runtime error 3: Path not found: QNC.CFG");
   EXPECT_EXIT(
       {
         ShortText raw_line;
-        ReadConfig(state, raw_line);
+        ReadConfig(state.settings, raw_line);
       },
       ::testing::ExitedWithCode(3), "Runtime error 3: Path not found: QNC.CFG");
   std::filesystem::current_path(folder.path());
@@ -202,14 +202,14 @@ TEST_F(FileFaults, MissingFolderIsError3) {
 TEST_F(FileFaults, FileThatCannotBeReadIsError100) {
   std::filesystem::remove(folder / "05012003.sta");
   std::filesystem::create_directory(folder / "05012003.sta");
-  EXPECT_EXIT(WriteCountToDayFile(state), ::testing::ExitedWithCode(100),
+  EXPECT_EXIT(WriteCountToDayFile(state.day, state.hour), ::testing::ExitedWithCode(100),
               "Runtime error 100: Disk read error: 05012003.sta");
   std::filesystem::remove(folder / "QNC.CFG");
   std::filesystem::create_directory(folder / "QNC.CFG");
   EXPECT_EXIT(
       {
         ShortText raw_line;
-        ReadConfig(state, raw_line);
+        ReadConfig(state.settings, raw_line);
       },
       ::testing::ExitedWithCode(100), "Runtime error 100: Disk read error: QNC.CFG");
 }
@@ -384,16 +384,16 @@ TEST_F(FailingSystemCalls, AFailedEchoIndexAppendKeepsTheLinesBefore) {
     SCOPED_TRACE(std::string(c.kind) + " fails with " + std::strerror(c.error_number));
     Restart();
     testing::WriteFile(here_ / "05010310.NDX", earlier);
-    state.RawRecording = true;
-    state.EchoIndexFile = "05010310.NDX";
-    state.EchoCount = 2;
-    state.BlockStartPosition = 256;
-    state.BlockEndPosition = 384;
+    state.settings.RawRecording = true;
+    state.raw.EchoIndexFile = "05010310.NDX";
+    state.hour.EchoCount = 2;
+    state.raw.BlockStartPosition = 256;
+    state.raw.BlockEndPosition = 384;
     const int call = std::string(c.kind) == "open" ? 0 : std::string(c.kind) == "write" ? 1 : 2;
     EXPECT_EXIT(
         {
           seam::Install(call, c.error_number);
-          WriteEchoIndexLine(state);
+          WriteEchoIndexLine(state.raw, state.settings.RawRecording, state.hour.EchoCount);
           _exit(0);
         },
         ::testing::ExitedWithCode(c.code),
@@ -402,7 +402,7 @@ TEST_F(FailingSystemCalls, AFailedEchoIndexAppendKeepsTheLinesBefore) {
     EXPECT_EQ(testing::ReadFile(here_ / "05010310.NDX"), earlier + line);
   }
   seam::Install(-1, 0);
-  WriteEchoIndexLine(state);
+  WriteEchoIndexLine(state.raw, state.settings.RawRecording, state.hour.EchoCount);
   seam::Remove();
   ASSERT_EQ(seam::log.size(), 3u);
   EXPECT_EQ(seam::log[0].kind + seam::log[1].kind + seam::log[2].kind, "openwriteclose");

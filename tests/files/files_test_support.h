@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "station/station_state.h"
+#include "control/station_state.h"
 #include "screen/main_screen.h"
 #include "support/test_support.h"
 

@@ -28,22 +28,22 @@ class RawRecording : public testing::StationFolder {
  protected:
   void SetUp() override {
     StationFolder::SetUp();
-    state.DayPrefix = "050103";
-    state.Language = "GB";
+    state.day.DayPrefix = "050103";
+    state.settings.Language = "GB";
   }
-  void TearDown() override { CloseRawFile(state); }
+  void TearDown() override { CloseRawFile(state.raw); }
 
   // One block as the acquisition loop takes it: the samples recorded, the block
   // end, and with `echo` an echo counted and indexed.
   void TakeBlock(std::int16_t value, bool echo) {
-    for (int i = 0; i < state.BlockLength; ++i) {
-      state.BlockStartPosition = state.RawPosition;
-      RecordSample(state, value);
+    for (int i = 0; i < state.samples.BlockLength; ++i) {
+      state.raw.BlockStartPosition = state.raw.RawPosition;
+      RecordSample(state.raw, state.settings.RawRecording, value);
     }
-    RawBlockEnd(state);
+    RawBlockEnd(state.raw, state.samples.BlockLength);
     if (echo) {
-      ++state.EchoCount;
-      WriteEchoIndexLine(state);
+      ++state.hour.EchoCount;
+      WriteEchoIndexLine(state.raw, state.settings.RawRecording, state.hour.EchoCount);
     }
   }
   std::uintmax_t Size(const std::string& name) const { return std::filesystem::file_size(folder / name); }
@@ -75,55 +75,55 @@ class RawRecording : public testing::StationFolder {
 };
 
 TEST_F(RawRecording, HourStartNamesTheFilesAndStartsThemWhenRecording) {
-  state.RawPosition = 999;
-  RawHourStart(state, 7);
-  EXPECT_EQ(state.RawFile, "05010307.RAW");
-  EXPECT_EQ(state.EchoIndexFile, "05010307.NDX");
-  EXPECT_EQ(state.RawFileHandle, nullptr);
+  state.raw.RawPosition = 999;
+  RawHourStart(state.raw, state.day, state.settings.RawRecording, 7);
+  EXPECT_EQ(state.raw.RawFile, "05010307.RAW");
+  EXPECT_EQ(state.raw.EchoIndexFile, "05010307.NDX");
+  EXPECT_EQ(state.raw.RawFileHandle, nullptr);
   EXPECT_TRUE(Files().empty()) << "nothing is created while recording is off";
 
   Write("05010312.RAW", "an earlier recording of the hour");
   Write("05010312.NDX", "1;       0;     255\r\n");
-  state.RawRecording = true;
-  RawHourStart(state, 12);
-  EXPECT_EQ(state.RawFile, "05010312.RAW");
-  EXPECT_NE(state.RawFileHandle, nullptr);
-  EXPECT_EQ(state.RawPosition, 0.0);
+  state.settings.RawRecording = true;
+  RawHourStart(state.raw, state.day, state.settings.RawRecording, 12);
+  EXPECT_EQ(state.raw.RawFile, "05010312.RAW");
+  EXPECT_NE(state.raw.RawFileHandle, nullptr);
+  EXPECT_EQ(state.raw.RawPosition, 0.0);
   EXPECT_EQ(Read("05010312.RAW"), "");
   EXPECT_EQ(Read("05010312.NDX"), "");
 }
 
 TEST_F(RawRecording, EverySampleIsOneByteOnDiskAtOnce) {
-  state.RawRecording = true;
-  RawHourStart(state, 10);
+  state.settings.RawRecording = true;
+  RawHourStart(state.raw, state.day, state.settings.RawRecording, 10);
   const struct {
     std::int16_t sample;
     char byte;
   } cases[] = {{0, '\x00'}, {1, '\x01'}, {127, '\x7F'}, {255, '\xFF'}, {256, '\x00'}, {0x1FE, '\xFE'}};
   std::string expected;
   for (const auto& c : cases) {
-    RecordSample(state, c.sample);
+    RecordSample(state.raw, state.settings.RawRecording, c.sample);
     expected += c.byte;
     // Read while the file is still open: nothing is held back in a buffer.
     EXPECT_EQ(Read("05010310.RAW"), expected) << c.sample;
   }
-  CloseRawFile(state);
-  EXPECT_EQ(state.RawFileHandle, nullptr);
+  CloseRawFile(state.raw);
+  EXPECT_EQ(state.raw.RawFileHandle, nullptr);
   EXPECT_EQ(Read("05010310.RAW"), expected);
 }
 
 TEST_F(RawRecording, NothingIsWrittenWhileRecordingIsOff) {
-  RawHourStart(state, 10);
+  RawHourStart(state.raw, state.day, state.settings.RawRecording, 10);
   TakeBlock(100, true);
   TakeBlock(100, true);
-  EXPECT_EQ(state.EchoCount, 2);
-  EXPECT_EQ(state.RawPosition, 510.0) << "positions advance whether recording or not";
+  EXPECT_EQ(state.hour.EchoCount, 2);
+  EXPECT_EQ(state.raw.RawPosition, 510.0) << "positions advance whether recording or not";
   EXPECT_TRUE(Files().empty());
 }
 
 TEST_F(RawRecording, IndexLinesGiveTheEchoNumberAndTheBlocksPositions) {
-  state.RawRecording = true;
-  RawHourStart(state, 10);
+  state.settings.RawRecording = true;
+  RawHourStart(state.raw, state.day, state.settings.RawRecording, 10);
   TakeBlock(50, true);
   TakeBlock(51, false);
   TakeBlock(52, true);
@@ -133,33 +133,33 @@ TEST_F(RawRecording, IndexLinesGiveTheEchoNumberAndTheBlocksPositions) {
 }
 
 TEST_F(RawRecording, IndexNumbersContinueTheHoursCount) {
-  state.RawRecording = true;
-  RawHourStart(state, 10);
-  state.EchoCount = 7;  // the hour had 7 echoes before this start
+  state.settings.RawRecording = true;
+  RawHourStart(state.raw, state.day, state.settings.RawRecording, 10);
+  state.hour.EchoCount = 7;  // the hour had 7 echoes before this start
   TakeBlock(50, true);
   EXPECT_EQ(Read("05010310.NDX"), "8;       0;     255\r\n");
 }
 
 TEST_F(RawRecording, PositionsOfMoreThanEightDigitsWidenTheirField) {
-  state.RawRecording = true;
-  RawHourStart(state, 10);
-  state.RawPosition = 99999999;
-  state.BlockStartPosition = state.RawPosition;
-  RawBlockEnd(state);
-  state.EchoCount = 12;
-  WriteEchoIndexLine(state);
+  state.settings.RawRecording = true;
+  RawHourStart(state.raw, state.day, state.settings.RawRecording, 10);
+  state.raw.RawPosition = 99999999;
+  state.raw.BlockStartPosition = state.raw.RawPosition;
+  RawBlockEnd(state.raw, state.samples.BlockLength);
+  state.hour.EchoCount = 12;
+  WriteEchoIndexLine(state.raw, state.settings.RawRecording, state.hour.EchoCount);
   EXPECT_EQ(Read("05010310.NDX"), "12;99999999;100000254\r\n");
 }
 
 TEST_F(RawRecording, SwitchingOffAndOnStartsTheHoursFilesAgain) {
-  state.RawRecording = true;
-  RawHourStart(state, 10);
+  state.settings.RawRecording = true;
+  RawHourStart(state.raw, state.day, state.settings.RawRecording, 10);
   TakeBlock(50, true);
   TakeBlock(50, true);
 
   SwitchRawRecording(state);
-  EXPECT_FALSE(state.RawRecording);
-  EXPECT_EQ(state.RawFileHandle, nullptr);
+  EXPECT_FALSE(state.settings.RawRecording);
+  EXPECT_EQ(state.raw.RawFileHandle, nullptr);
   EXPECT_EQ(ConfigLine4(), "NO FILE");
   EXPECT_TRUE(testing::ScreenShows(325, 290, Box(false)));
   EXPECT_TRUE(StatusLineShows("Acquisition without recording in RAW file          "));
@@ -169,9 +169,9 @@ TEST_F(RawRecording, SwitchingOffAndOnStartsTheHoursFilesAgain) {
   EXPECT_EQ(SplitCrLfLines(Read("05010310.NDX")).size(), 2u);
 
   SwitchRawRecording(state);
-  EXPECT_TRUE(state.RawRecording);
-  EXPECT_NE(state.RawFileHandle, nullptr);
-  EXPECT_EQ(state.RawPosition, 0.0);
+  EXPECT_TRUE(state.settings.RawRecording);
+  EXPECT_NE(state.raw.RawFileHandle, nullptr);
+  EXPECT_EQ(state.raw.RawPosition, 0.0);
   EXPECT_EQ(ConfigLine4(), "RAW");
   EXPECT_EQ(Read("05010310.RAW"), "") << "only what follows the last switch to on is kept";
   EXPECT_EQ(Read("05010310.NDX"), "");
@@ -184,24 +184,24 @@ TEST_F(RawRecording, SwitchingOffAndOnStartsTheHoursFilesAgain) {
 }
 
 TEST_F(RawRecording, IndicatorTextsInFrench) {
-  state.Language = "FR";
-  state.RawFile = "05010310.RAW";
-  DrawRecordingIndicator(state, true);
+  state.settings.Language = "FR";
+  state.raw.RawFile = "05010310.RAW";
+  DrawRecordingIndicator(state.settings, state.raw, true);
   EXPECT_TRUE(StatusLineShows("Acquisition sans Enregistrement dans un fichier RAW"));
   EXPECT_TRUE(testing::ScreenShows(325, 290, Box(false)));
-  state.RawRecording = true;
-  DrawRecordingIndicator(state, false);
+  state.settings.RawRecording = true;
+  DrawRecordingIndicator(state.settings, state.raw, false);
   EXPECT_TRUE(StatusLineShows("FICHIER en cours ► 05010310.RAW"));
   EXPECT_TRUE(testing::ScreenShows(325, 290, Box(true)));
 }
 
 TEST_F(RawRecording, HourStartKeepsWhatTheBoxShows) {
-  state.RawFile = "05010310.RAW";
-  state.RawRecording = true;
-  DrawRecordingIndicator(state, true);
+  state.raw.RawFile = "05010310.RAW";
+  state.settings.RawRecording = true;
+  DrawRecordingIndicator(state.settings, state.raw, true);
   SetColor(Red);
   Line(326, 291, 326, 291);  // inside the box, clear of the "X"
-  DrawRecordingIndicator(state, false);
+  DrawRecordingIndicator(state.settings, state.raw, false);
   EXPECT_TRUE(testing::TextShows(327, 292, "X", Black, White));
   EXPECT_EQ(GetPixel(326, 291), Red) << "without the box, the box is not repainted";
 }
@@ -210,16 +210,16 @@ TEST_F(RawRecording, HourChangeClosesTheOldHourAndStartsTheNewOneEmpty) {
   StartMachine(LocalTime(2003, 1, 5, 10, 59, 0));
   Write("sauve", "05012003\r\n");
   Write("05012003.sta", testing::DayFileBytes());
-  state.RawRecording = true;
+  state.settings.RawRecording = true;
   StartHour(state);
   TakeBlock(50, true);
   TakeBlock(50, true);
 
   StartMachine(LocalTime(2003, 1, 5, 11, 0, 2));
-  WriteCountToDayFile(state);
+  WriteCountToDayFile(state.day, state.hour);
   StartHour(state);
-  state.EchoCount = 0;
-  EXPECT_EQ(state.RawFile, "05010311.RAW");
+  state.hour.EchoCount = 0;
+  EXPECT_EQ(state.raw.RawFile, "05010311.RAW");
   EXPECT_EQ(Size("05010310.RAW"), 510u);
   EXPECT_EQ(Read("05010311.RAW"), "");
   EXPECT_EQ(Read("05010311.NDX"), "");
@@ -230,47 +230,47 @@ TEST_F(RawRecording, HourChangeClosesTheOldHourAndStartsTheNewOneEmpty) {
 }
 
 TEST_F(RawRecording, AcquisitionStartCreatesTheFilesAfreshAndSavesTheSetting) {
-  state.RawRecording = true;
-  RawHourStart(state, 10);
+  state.settings.RawRecording = true;
+  RawHourStart(state.raw, state.day, state.settings.RawRecording, 10);
   TakeBlock(50, true);
-  DrawRecordingIndicator(state, true);  // as every acquisition start draws it
-  RawAcquisitionStart(state, false);
+  DrawRecordingIndicator(state.settings, state.raw, true);  // as every acquisition start draws it
+  RawAcquisitionStart(state.raw, state.settings, false);
   EXPECT_EQ(Read("05010310.RAW"), "");
   EXPECT_EQ(Read("05010310.NDX"), "");
-  EXPECT_EQ(state.RawPosition, 0.0);
+  EXPECT_EQ(state.raw.RawPosition, 0.0);
   EXPECT_EQ(ConfigLine4(), "RAW");
   EXPECT_TRUE(testing::ScreenShows(325, 290, Box(true)));
   EXPECT_TRUE(StatusLineShows("FILE in Progress ► 05010310.RAW"));
   TakeBlock(50, true);
   EXPECT_EQ(Read("05010310.NDX"), "2;       0;     255\r\n");
 
-  CloseRawFile(state);
-  state.RawRecording = false;
-  state.RawPosition = 765;
-  DrawRecordingIndicator(state, true);
-  RawAcquisitionStart(state, false);
-  EXPECT_EQ(state.RawPosition, 0.0);
+  CloseRawFile(state.raw);
+  state.settings.RawRecording = false;
+  state.raw.RawPosition = 765;
+  DrawRecordingIndicator(state.settings, state.raw, true);
+  RawAcquisitionStart(state.raw, state.settings, false);
+  EXPECT_EQ(state.raw.RawPosition, 0.0);
   EXPECT_EQ(ConfigLine4(), "NO FILE");
   EXPECT_TRUE(StatusLineShows("Acquisition without recording in RAW file          "));
 }
 
 TEST_F(RawRecording, RecordingGoesOnInTheSameFilesAfterARecalibration) {
-  state.RawRecording = true;
-  RawHourStart(state, 10);
+  state.settings.RawRecording = true;
+  RawHourStart(state.raw, state.day, state.settings.RawRecording, 10);
   TakeBlock(50, true);
-  std::FILE* const handle = state.RawFileHandle;
+  std::FILE* const handle = state.raw.RawFileHandle;
 
-  RawAcquisitionStart(state, true);
-  EXPECT_EQ(state.RawFileHandle, handle);
-  EXPECT_EQ(state.RawPosition, 255.0);
+  RawAcquisitionStart(state.raw, state.settings, true);
+  EXPECT_EQ(state.raw.RawFileHandle, handle);
+  EXPECT_EQ(state.raw.RawPosition, 255.0);
   EXPECT_EQ(ConfigLine4(), "RAW");
   TakeBlock(60, true);
   EXPECT_EQ(Read("05010310.NDX"), "1;       0;     255\r\n2;     255;     510\r\n");
   EXPECT_EQ(Read("05010310.RAW"), std::string(255, '\x32') + std::string(255, '\x3C'));
 
   // A file closed meanwhile is reopened at its end.
-  CloseRawFile(state);
-  RawAcquisitionStart(state, true);
+  CloseRawFile(state.raw);
+  RawAcquisitionStart(state.raw, state.settings, true);
   TakeBlock(70, true);
   EXPECT_EQ(Size("05010310.RAW"), 765u);
   EXPECT_EQ(SplitCrLfLines(Read("05010310.NDX")).back(), "3;     510;     765");
@@ -279,24 +279,24 @@ TEST_F(RawRecording, RecordingGoesOnInTheSameFilesAfterARecalibration) {
 using RawRecordingDeathTest = RawRecording;
 
 TEST_F(RawRecordingDeathTest, FullDiskStopsWithError101AndKeepsWhatWasRecorded) {
-  state.RawRecording = true;
-  RawHourStart(state, 10);
+  state.settings.RawRecording = true;
+  RawHourStart(state.raw, state.day, state.settings.RawRecording, 10);
   TakeBlock(50, true);
-  CloseRawFile(state);
+  CloseRawFile(state.raw);
   std::filesystem::create_symlink("/dev/full", folder / "05010311.RAW");
-  RawHourStart(state, 11);
-  EXPECT_EXIT(RecordSample(state, 1), ::testing::ExitedWithCode(101),
+  RawHourStart(state.raw, state.day, state.settings.RawRecording, 11);
+  EXPECT_EXIT(RecordSample(state.raw, state.settings.RawRecording, 1), ::testing::ExitedWithCode(101),
               "Runtime error 101: Disk write error: 05010311.RAW");
   EXPECT_EQ(Size("05010310.RAW"), 255u);
 }
 
 TEST_F(RawRecordingDeathTest, MissingIndexFileAtAppendIsError2) {
-  state.RawRecording = true;
-  RawHourStart(state, 10);
+  state.settings.RawRecording = true;
+  RawHourStart(state.raw, state.day, state.settings.RawRecording, 10);
   std::filesystem::remove(folder / "05010310.NDX");
-  state.EchoCount = 1;
-  EXPECT_EXIT(WriteEchoIndexLine(state), ::testing::ExitedWithCode(2),
-              "Runtime error 2: File not found: 05010310.NDX");
+  state.hour.EchoCount = 1;
+  EXPECT_EXIT(WriteEchoIndexLine(state.raw, state.settings.RawRecording, state.hour.EchoCount),
+              ::testing::ExitedWithCode(2), "Runtime error 2: File not found: 05010310.NDX");
 }
 
 }  // namespace

@@ -42,7 +42,7 @@ TEST_F(SafeFileWrite, TheReplacementKeepsThePermissionsOfTheFileItReplaces) {
     SCOPED_TRACE(mode);
     Write("QNC.CFG", "COM1\r\n");
     ASSERT_EQ(chmod("QNC.CFG", mode), 0);
-    WriteConfig(state);
+    WriteConfig(state.settings);
     EXPECT_EQ(PermissionsOf("QNC.CFG"), mode);
     ReplaceFile("QNC.CFG", "again\r\n");
     EXPECT_EQ(PermissionsOf("QNC.CFG"), mode) << "and after a second run";

@@ -36,9 +36,9 @@ TEST_P(StartUpAdviceDeathTest, FollowsTheError) {
       {
         if (read == "QNC.CFG") {
           ShortText raw_line;
-          ReadConfig(state, raw_line);
+          ReadConfig(state.settings, raw_line);
         } else {
-          ResumeOrStartDayFiles(state);
+          ResumeOrStartDayFiles(state.day);
         }
       },
       ::testing::ExitedWithCode(2), expected);
@@ -62,7 +62,7 @@ TEST_F(StartUpAdviceDeathTest, IsNotGivenForOtherFilesOrOtherFaults) {
   EXPECT_EXIT(
       {
         ShortText raw_line;
-        ReadConfig(state, raw_line);
+        ReadConfig(state.settings, raw_line);
       },
       ::testing::ExitedWithCode(100),
       "^Runtime error 100: Disk read error: QNC\\.CFG\nQNC\\.CFG: it is a folder, not a file\n$");
@@ -72,7 +72,7 @@ TEST_F(StartUpAdviceDeathTest, IsNotGivenForOtherFilesOrOtherFaults) {
   EXPECT_EXIT(
       {
         ShortText raw_line;
-        ReadConfig(state, raw_line);
+        ReadConfig(state.settings, raw_line);
       },
       ::testing::ExitedWithCode(106), "^Runtime error 106: Invalid numeric format: QNC\\.CFG\n$");
 }

@@ -26,7 +26,7 @@
 #include "control/calibration_run.h"
 #include "acquisition/sampling.h"
 #include "control/sample_acquisition.h"
-#include "station/station_state.h"
+#include "control/station_state.h"
 #include "boxes/audio_box.h"
 #include "boxes/audio_capture.h"
 #include "boxes/serial_backends.h"
@@ -244,10 +244,10 @@ TEST_F(AudioCapture, TheStationCalibratesAndCountsTheBurstsInRealTime) {
     const double start_s = box_seconds();
     while (!AcquireSample(state)) {
     }
-    const int echoes_before = state.EchoCount;
+    const int echoes_before = state.hour.EchoCount;
     AnalyseBlock(state);
     ++blocks;
-    if (state.EchoCount > echoes_before) echo_blocks.emplace_back(start_s, box_seconds());
+    if (state.hour.EchoCount > echoes_before) echo_blocks.emplace_back(start_s, box_seconds());
     ResetTrace(state);
   }
   starvation->Account();
@@ -255,13 +255,13 @@ TEST_F(AudioCapture, TheStationCalibratesAndCountsTheBurstsInRealTime) {
   // Under the thread sanitizer the run is there for the threads it checks; its
   // timing, many times slower, says nothing of the station's.
   if (UnderThreadSanitizer) GTEST_SKIP() << "the capture ran under the thread sanitizer";
-  std::printf("[ realtime ] count %.0f, %d blocks, %zu with an echo; %s\n", state.SamplingCount, blocks,
+  std::printf("[ realtime ] count %.0f, %d blocks, %zu with an echo; %s\n", state.settings.SamplingCount, blocks,
               echo_blocks.size(), starvation->Summary().c_str());
 
   // Virtual time finds 3080 on this sound.
   ASSERT_EQ(calibration, CalibrationOutcome::Done);
-  EXPECT_GT(state.SamplingCount, 2000);
-  EXPECT_LT(state.SamplingCount, 5000);
+  EXPECT_GT(state.settings.SamplingCount, 2000);
+  EXPECT_LT(state.settings.SamplingCount, 5000);
   const std::vector<ToneBurst> bursts = Sound::Bursts();
   ASSERT_LT(calibrated_at_s, bursts[0].start_s - 0.5) << "the calibration is over before the first burst";
   EXPECT_GE(blocks, 5);
@@ -308,21 +308,21 @@ TEST(SdrCapture, TheStationCalibratesAndCountsTheRadiosBurstsInRealTime) {
   while (calibration == CalibrationOutcome::Done && box_seconds() < 22.0) {
     while (!AcquireSample(state)) {
     }
-    const int echoes_before = state.EchoCount;
+    const int echoes_before = state.hour.EchoCount;
     AnalyseBlock(state);
     ++blocks;
-    echoes += state.EchoCount > echoes_before;
+    echoes += state.hour.EchoCount > echoes_before;
     ResetTrace(state);
   }
   RemoveSerialBackends();
   starvation->Account();
   if (starvation->Starved()) GTEST_SKIP() << "the machine starved the run: " << starvation->Summary();
   if (UnderThreadSanitizer) GTEST_SKIP() << "the capture ran under the thread sanitizer";
-  std::printf("[ realtime ] radio: count %.0f at %.1f s, %d blocks, %d with an echo; %s\n", state.SamplingCount,
-              calibrated_at_s, blocks, echoes, starvation->Summary().c_str());
+  std::printf("[ realtime ] radio: count %.0f at %.1f s, %d blocks, %d with an echo; %s\n",
+              state.settings.SamplingCount, calibrated_at_s, blocks, echoes, starvation->Summary().c_str());
   ASSERT_EQ(calibration, CalibrationOutcome::Done);
-  EXPECT_GT(state.SamplingCount, 2000);
-  EXPECT_LT(state.SamplingCount, 5000);
+  EXPECT_GT(state.settings.SamplingCount, 2000);
+  EXPECT_LT(state.settings.SamplingCount, 5000);
   EXPECT_LT(calibrated_at_s, 10.0) << "the calibration is over before the first burst";
   EXPECT_GE(echoes, 1);
 }

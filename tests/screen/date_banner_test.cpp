@@ -10,6 +10,7 @@
 #include "screen/screen_expectations.h"
 #include "support/golden_image.h"
 #include "support/test_support.h"
+#include "control/station_state.h"
 
 namespace quarne {
 namespace {
@@ -42,13 +43,13 @@ TEST_F(DateBanner, EveryWeekdayAndMonthInBothLanguages) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.english);
-    state.Language = "FR";
-    BuildDateBanner(state, c.date);
-    EXPECT_EQ(state.DateBanner, c.french);
+    state.settings.Language = "FR";
+    BuildDateBanner(state.day, state.settings, c.date);
+    EXPECT_EQ(state.day.DateBanner, c.french);
     for (const char* other : {"GB", "}", ""}) {
-      state.Language = other;
-      BuildDateBanner(state, c.date);
-      EXPECT_EQ(state.DateBanner, c.english);
+      state.settings.Language = other;
+      BuildDateBanner(state.day, state.settings, c.date);
+      EXPECT_EQ(state.day.DateBanner, c.english);
     }
   }
 }
@@ -68,8 +69,8 @@ TEST_F(DateBanner, CentredOnTheBandWithOddLengthsFourPixelsFurtherLeft) {
     SCOPED_TRACE(c.banner);
     SetColor(Red);
     VerticalLines(0, 639, 365, 390);
-    state.DateBanner = c.banner;
-    DrawDateBanner(state);
+    state.day.DateBanner = c.banner;
+    DrawDateBanner(state.day);
     Picture band(608 - 35 + 1, 385 - 370 + 1, LightGrey);
     testing::PaintText(band, c.x - 35, 375 - 370, c.banner, Black);
     EXPECT_TRUE(testing::ScreenShows(35, 370, band));

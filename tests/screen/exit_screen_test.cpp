@@ -7,6 +7,7 @@
 #include "machine/text_screen.h"
 #include "screen/exit_screen_texts.h"
 #include "support/test_support.h"
+#include "control/station_state.h"
 
 namespace quarne {
 namespace {
@@ -29,8 +30,8 @@ TEST(ExitScreen, NamesTheReadmeInTheStationsLanguageWithinTheScreensWidth) {
     SCOPED_TRACE(c.readme);
     testing::FreshHeadlessMachine();
     StationState state;
-    state.Language = c.language;
-    ShowExitScreen(state, c.readme);
+    state.settings.Language = c.language;
+    ShowExitScreen(state.settings, c.readme);
     EXPECT_EQ(TextScreenRowPlain(5), "    BY from QUARNE V 5.1 DOS !");
     EXPECT_EQ(TextScreenRowPlain(7), c.row7);
     EXPECT_EQ(TextScreenRowPlain(8), c.row8);

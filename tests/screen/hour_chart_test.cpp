@@ -79,12 +79,12 @@ class HourChart : public ::testing::Test {
   void SetUp() override {
     testing::FreshHeadlessMachine();
     BuildMainScreen();
-    state.DayFile = "05012003.sta";
-    state.CurrentHour = 10;
+    state.day.DayFile = "05012003.sta";
+    state.hour.CurrentHour = 10;
   }
   void Draw(const std::string& day_file) {
     testing::WriteFile(folder / "05012003.sta", day_file);
-    DrawHourChart(state, ReadDayCounts(state.DayFile));
+    DrawHourChart(state.chart, ReadDayCounts(state.day.DayFile));
   }
   testing::TempFolder folder{true};
   StationState state;
@@ -110,24 +110,24 @@ TEST_F(HourChart, ScaleKeepsTheHighestBarWithinFiftyPixels) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
-    state.ChartScaleMax = c.scale_max_before;
-    state.ChartScale = 7;
+    state.chart.ChartScaleMax = c.scale_max_before;
+    state.chart.ChartScale = 7;
     Draw(c.day);
-    EXPECT_DOUBLE_EQ(state.ChartScale, c.scale);
-    EXPECT_DOUBLE_EQ(state.ChartScaleMax, c.scale_max);
+    EXPECT_DOUBLE_EQ(state.chart.ChartScale, c.scale);
+    EXPECT_DOUBLE_EQ(state.chart.ChartScaleMax, c.scale_max);
     EXPECT_EQ(FrontTop(c.hour, DarkGrey), c.top);
   }
 }
 
 TEST_F(HourChart, ScaleOfA200EchoDayStaysForLaterDaysThatNeedAScale) {
   Draw(DayFile({{4, "200"}}));
-  EXPECT_DOUBLE_EQ(state.ChartScale, 4);
+  EXPECT_DOUBLE_EQ(state.chart.ChartScale, 4);
   Draw(DayFile({{7, "60"}}));
-  EXPECT_DOUBLE_EQ(state.ChartScale, 4);
+  EXPECT_DOUBLE_EQ(state.chart.ChartScale, 4);
   EXPECT_EQ(FrontTop(7, DarkGrey), 440);
   Draw(DayFile({{7, "50"}}));
-  EXPECT_DOUBLE_EQ(state.ChartScale, 1);
-  EXPECT_DOUBLE_EQ(state.ChartScaleMax, 4);
+  EXPECT_DOUBLE_EQ(state.chart.ChartScale, 1);
+  EXPECT_DOUBLE_EQ(state.chart.ChartScaleMax, 4);
   EXPECT_EQ(FrontTop(7, DarkGrey), 405);
 }
 
@@ -154,7 +154,7 @@ TEST_F(HourChart, EmptyDayFileDrawsFlatBarsLabelledUnknown) {
 
 TEST_F(HourChart, LabelsStandAboveOrInsideTheBarByTheirDigits) {
   Draw(DayFile({{2, "9"}, {3, "10"}, {6, "1"}, {7, "0"}, {8, "50"}}));
-  ASSERT_DOUBLE_EQ(state.ChartScale, 1);
+  ASSERT_DOUBLE_EQ(state.chart.ChartScale, 1);
   // Below 10: above the bar, on its white top face (or over the field for 0).
   EXPECT_TRUE(LabelShows(SlotX(2) + 16, 446 - 11, "9", Black, White, AboveBar(2, 446 - 11)));
   EXPECT_TRUE(LabelShows(SlotX(6) + 16, 454 - 11, "1", Black, White, AboveBar(6, 454 - 11)));
@@ -164,7 +164,7 @@ TEST_F(HourChart, LabelsStandAboveOrInsideTheBarByTheirDigits) {
   EXPECT_EQ(CountPixels(SlotX(3), 385, SlotX(3) + 38, 444, Black), 0) << "nothing above the bar of 10";
 
   Draw(DayFile({{4, "99"}, {5, "100"}}));
-  ASSERT_DOUBLE_EQ(state.ChartScale, 2);
+  ASSERT_DOUBLE_EQ(state.chart.ChartScale, 2);
   EXPECT_TRUE(LabelShows(SlotX(4) + 2, 448, "99", Black, White, InsideFront(4, 405)));
   // From 100 at x - 2, over the bar's edges.
   EXPECT_TRUE(LabelShows(SlotX(5) - 2, 448, "100", Black, White, InsideFront(5, 405)));
@@ -191,8 +191,8 @@ TEST_F(HourChart, CurrentBarGrowsOnePixelAnEchoAndStopsAtY400) {
   const int x = SlotX(10);
   for (int n = 1; n <= 60; ++n) {
     SCOPED_TRACE(n);
-    state.EchoCount = static_cast<std::int16_t>(n);
-    UpdateHourBar(state);
+    state.hour.EchoCount = static_cast<std::int16_t>(n);
+    UpdateHourBar(state.chart, state.hour);
     const int top = std::max(455 - n, 400);
     ASSERT_EQ(FrontTop(10, White), top);
     ASSERT_NE(GetPixel(x, top - 1), White);
@@ -213,12 +213,12 @@ TEST_F(HourChart, CurrentBarPassesTo100WithItsLabelAtXMinus2) {
   const int x = SlotX(10);
   for (int n : {99, 100, 101}) {
     SCOPED_TRACE(n);
-    state.EchoCount = static_cast<std::int16_t>(n);
-    UpdateHourBar(state);
+    state.hour.EchoCount = static_cast<std::int16_t>(n);
+    UpdateHourBar(state.chart, state.hour);
     const int label_x = n < 100 ? x + 2 : x - 2;
     EXPECT_TRUE(LabelShows(label_x, 448, std::to_string(n), Black, White, InsideFront(10, 403)));
   }
-  EXPECT_DOUBLE_EQ(state.ChartScale, 98.0 / 50);
+  EXPECT_DOUBLE_EQ(state.chart.ChartScale, 98.0 / 50);
   EXPECT_EQ(FrontTop(10, White), 455 - 52) << "101 / 1.96 rounds to 52";
 }
 

@@ -16,12 +16,12 @@ struct RegionCase {
   int first_x, last_x, first_y, last_y;  // the pixels that hit, both ends included
 };
 
-StationState PointerAt(int x, int y, std::uint16_t buttons) {
-  StationState state;
-  state.PointerState.x = static_cast<std::int16_t>(x);
-  state.PointerState.y = static_cast<std::int16_t>(y);
-  state.PointerState.buttons = buttons;
-  return state;
+InputState PointerAt(int x, int y, std::uint16_t buttons) {
+  InputState input;
+  input.PointerState.x = static_cast<std::int16_t>(x);
+  input.PointerState.y = static_cast<std::int16_t>(y);
+  input.PointerState.buttons = buttons;
+  return input;
 }
 
 class HitRegions : public ::testing::TestWithParam<RegionCase> {};
@@ -72,11 +72,11 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(HitRegionsThroughThePointer, AScriptedClickOnStartHitsOnTheNextPollOnly) {
   testing::FreshHeadlessMachine();
   testing::QueueScriptForTest("0 click 256 21");
-  StationState state;
-  PollPointer(state);
-  EXPECT_TRUE(ClickIn(state, StartButtonRegion));
-  PollPointer(state);
-  EXPECT_FALSE(ClickIn(state, StartButtonRegion));
+  InputState input;
+  PollPointer(input);
+  EXPECT_TRUE(ClickIn(input, StartButtonRegion));
+  PollPointer(input);
+  EXPECT_FALSE(ClickIn(input, StartButtonRegion));
 }
 
 }  // namespace

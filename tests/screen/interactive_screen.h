@@ -16,6 +16,7 @@
 #include "screen/main_screen.h"
 #include "screen/pointer_input.h"
 #include "support/test_support.h"
+#include "control/station_state.h"
 
 namespace quarne::testing {
 

@@ -18,13 +18,13 @@ class LanguageScreen : public testing::InteractiveScreen {
  protected:
   void SetUp() override {
     InteractiveScreen::SetUp();
-    state.Language = "}";
-    state.PortName = "COM3";
+    state.settings.Language = "}";
+    state.settings.PortName = "COM3";
   }
   // A screen that goes wrong is closed after 30 s.
   void Run(const std::string& script) {
     testing::QueueScriptForTest(script + "30 close\n");
-    SelectLanguage(state);
+    SelectLanguage(state.settings, state.input);
   }
 };
 
@@ -82,9 +82,9 @@ TEST_F(LanguageScreen, EndsByFlagByKeyOrByQuit) {
     SCOPED_TRACE(c.name);
     SetUp();
     Run("0.1 " + c.script + "\n");
-    EXPECT_EQ(state.Language, c.language);
-    EXPECT_EQ(state.PortName, c.port_name);
-    EXPECT_EQ(state.KeyCode, c.key_code);
+    EXPECT_EQ(state.settings.Language, c.language);
+    EXPECT_EQ(state.settings.PortName, c.port_name);
+    EXPECT_EQ(state.input.KeyCode, c.key_code);
     // A pressed face has a black top row, a raised one a white one.
     EXPECT_EQ(GetPixel(195, 20), c.quit_pressed ? Black : White) << "Quit face";
     EXPECT_EQ(Count("delay 100"), c.quit_pressed ? 1 : 0);
@@ -109,9 +109,9 @@ TEST_F(LanguageScreen, OtherKeysAndClicksOutsideTheFlagsAreIgnoredWithoutABeep) 
   Run("0.1 key Enter\n0.2 key Alt+R\n0.3 key Alt+S\n0.4 key Alt+T\n0.5 key Alt+C\n0.6 key 1\n"
       "0.7 click 300 220\n0.8 click 99 220\n0.9 click 176 220\n1.0 click 137 199\n1.1 click 437 241\n"
       "1.2 move 137 220\n1.3 buttons 2\n1.4 buttons 3\n1.5 buttons 0\n2 key Esc\n");
-  EXPECT_EQ(state.Language, "}");
-  EXPECT_EQ(state.PortName, "COM3");
-  EXPECT_EQ(state.KeyCode, 27);
+  EXPECT_EQ(state.settings.Language, "}");
+  EXPECT_EQ(state.settings.PortName, "COM3");
+  EXPECT_EQ(state.input.KeyCode, 27);
   EXPECT_EQ(Count("beep"), 0);
   // The wait starts again after each of the ten ignored codes (four keys give 0 first).
   EXPECT_EQ(Count("pointer show"), 1 + 10);
@@ -120,9 +120,9 @@ TEST_F(LanguageScreen, OtherKeysAndClicksOutsideTheFlagsAreIgnoredWithoutABeep) 
 TEST_F(LanguageScreen, TheOtherTopBarButtonsOnlyBeep) {
   Run("0.1 click 275 30\n0.4 click 355 30\n0.7 click 435 30\n1.0 click 515 30\n1.3 key Esc\n");
   EXPECT_EQ(Count("beep"), 4);
-  EXPECT_EQ(state.Language, "}");
-  EXPECT_EQ(state.PortName, "COM3");
-  EXPECT_EQ(state.KeyCode, 27);
+  EXPECT_EQ(state.settings.Language, "}");
+  EXPECT_EQ(state.settings.PortName, "COM3");
+  EXPECT_EQ(state.input.KeyCode, 27);
   EXPECT_EQ(GetPixel(275, 20), White) << "Start stays raised";
   EXPECT_EQ(GetPixel(515, 20), White) << "Reset stays raised";
 }
@@ -130,14 +130,14 @@ TEST_F(LanguageScreen, TheOtherTopBarButtonsOnlyBeep) {
 TEST_F(LanguageScreen, HoldingTheButtonOnStartBeepsOnEveryPass) {
   Run("0.1 press 275 30\n1.0 release\n1.1 key g\n");
   EXPECT_GE(Count("beep"), 5) << "150 ms a beep over 0.9 s";
-  EXPECT_EQ(state.Language, "GB");
+  EXPECT_EQ(state.settings.Language, "GB");
 }
 
 TEST_F(LanguageScreen, ShowsThePointerAndPutsTheWaitingCodeWhenItStarts) {
-  state.KeyCode = 19;
+  state.input.KeyCode = 19;
   Run("0.1 click 137 220\n");
   EXPECT_EQ(Position("pointer show"), 0);
-  EXPECT_EQ(state.KeyCode, 42) << "a flag leaves the waiting code, not the one found on entry";
+  EXPECT_EQ(state.input.KeyCode, 42) << "a flag leaves the waiting code, not the one found on entry";
 }
 
 }  // namespace

@@ -13,6 +13,7 @@
 #include "screen/screen_expectations.h"
 #include "support/golden_image.h"
 #include "support/test_support.h"
+#include "control/station_state.h"
 
 namespace quarne {
 namespace {
@@ -457,7 +458,7 @@ TEST_F(MainScreen, FrameTracePanelDrawsItsTwoRectangles) {
 
 TEST_F(MainScreen, ClearStatusLineEmptiesOnlyTheMessageArea) {
   const StationState state;
-  DrawStatusLabel(state);
+  DrawStatusLabel(state.settings);
   SetColor(Black);
   OutTextXY(110, 75, "Acquisition in Progress...");
   PutPixel(300, 86, Red);  // in the band, below the message area
@@ -470,9 +471,9 @@ TEST_F(MainScreen, ClearStatusLineEmptiesOnlyTheMessageArea) {
 TEST_F(MainScreen, DrawReadoutPanelsRestoresBothPanelsAsBuilt) {
   const SavedImage as_built = ScreenImage(318, 108, 577, 347);
   StationState state;
-  state.FluxText = "131";
-  state.Dispersion = 17;
-  DrawReadoutValues(state);
+  state.block.FluxText = "131";
+  state.block.Dispersion = 17;
+  DrawReadoutValues(state.settings, state.block);
   ShowThreshold(25);
   PutPixel(400, 150, Yellow);
   FillTraceArea();  // as the calibration screen does
@@ -482,12 +483,12 @@ TEST_F(MainScreen, DrawReadoutPanelsRestoresBothPanelsAsBuilt) {
 
 TEST_F(MainScreen, RedrawMainPanelsAtHourZero) {
   StationState state;
-  state.Language = "GB";
-  state.Threshold = 12;
-  state.EchoCount = 321;
-  DrawEchoCountReadout(state);
-  state.EchoCount = 0;
-  RedrawMainPanels(state);
+  state.settings.Language = "GB";
+  state.settings.Threshold = 12;
+  state.hour.EchoCount = 321;
+  DrawEchoCountReadout(state.settings, state.hour);
+  state.hour.EchoCount = 0;
+  RedrawMainPanels(state.settings);
 
   EXPECT_TRUE(PixelsEqual(30, 100, 285, 356, Cyan)) << "the trace panel waits for the next block";
   EXPECT_TRUE(OutlineShows(28, 98, 287, 358, White));
@@ -503,7 +504,7 @@ TEST_F(MainScreen, RedrawMainPanelsAtHourZero) {
 
 struct LabelCase {
   std::string name;
-  void (*draw)(const StationState&);
+  void (*draw)(const RunSettings&);
   const char* language;
   int x, y;
   std::string text;
@@ -523,9 +524,9 @@ TEST_F(MainScreen, LabelsAreBlackInTheirLanguageAndPlace) {
     const int width = static_cast<int>(c.text.size()) * 8;
     Picture expected = Snapshot(c.x, c.y, width, 8);
     StationState state;
-    state.Language = c.language;
+    state.settings.Language = c.language;
     SetColor(Yellow);
-    c.draw(state);
+    c.draw(state.settings);
     PaintText(expected, 0, 0, c.text, Black);
     EXPECT_TRUE(ScreenShows(c.x, c.y, expected));
     EXPECT_EQ(GetColor(), Black);
@@ -563,9 +564,9 @@ TEST_F(MainScreen, EachOperationLeavesItsColourCurrent) {
       {"FrameTracePanel", [] { FrameTracePanel(); }, White},
       {"ClearStatusLine", [] { ClearStatusLine(); }, LightGrey},
       {"DrawReadoutPanels", [] { DrawReadoutPanels(); }, White},
-      {"RedrawMainPanels", [&] { RedrawMainPanels(state); }, Blue},
-      {"DrawStatusLabel", [&] { DrawStatusLabel(state); }, Black},
-      {"DrawThresholdLabel", [&] { DrawThresholdLabel(state); }, Black},
+      {"RedrawMainPanels", [&] { RedrawMainPanels(state.settings); }, Blue},
+      {"DrawStatusLabel", [&] { DrawStatusLabel(state.settings); }, Black},
+      {"DrawThresholdLabel", [&] { DrawThresholdLabel(state.settings); }, Black},
   };
   for (const ColourCase& c : cases) {
     SetColor(Magenta);

@@ -10,6 +10,7 @@
 #include "machine/pointer_driver.h"
 #include "machine/trace.h"
 #include "support/test_support.h"
+#include "control/station_state.h"
 
 namespace quarne {
 namespace {
@@ -22,10 +23,10 @@ class PointerInput : public ::testing::Test {
 
 TEST_F(PointerInput, PollStoresPositionAndTheWholeButtonMask) {
   testing::QueueScriptForTest("0 move 123 234\n0 buttons 6");
-  PollPointer(state);
-  EXPECT_EQ(state.PointerState.x, 123);
-  EXPECT_EQ(state.PointerState.y, 234);
-  EXPECT_EQ(state.PointerState.buttons, 6);
+  PollPointer(state.input);
+  EXPECT_EQ(state.input.PointerState.x, 123);
+  EXPECT_EQ(state.input.PointerState.y, 234);
+  EXPECT_EQ(state.input.PointerState.buttons, 6);
 }
 
 TEST_F(PointerInput, HidingTwiceAndShowingOnceLeavesThePointerHidden) {
@@ -40,13 +41,13 @@ TEST_F(PointerInput, HidingTwiceAndShowingOnceLeavesThePointerHidden) {
 }
 
 TEST_F(PointerInput, PlaceMovesThePointerToPointerState) {
-  state.PointerState.x = 320;
-  state.PointerState.y = 300;
-  PlacePointer(state);
+  state.input.PointerState.x = 320;
+  state.input.PointerState.y = 300;
+  PlacePointer(state.input);
   StationState polled;
-  PollPointer(polled);
-  EXPECT_EQ(polled.PointerState.x, 320);
-  EXPECT_EQ(polled.PointerState.y, 300);
+  PollPointer(polled.input);
+  EXPECT_EQ(polled.input.PointerState.x, 320);
+  EXPECT_EQ(polled.input.PointerState.y, 300);
 }
 
 // Records the sound and delay calls it serves, in order.

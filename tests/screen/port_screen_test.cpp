@@ -42,16 +42,16 @@ class PortScreen : public testing::InteractiveScreen {
  protected:
   void SetUp() override {
     InteractiveScreen::SetUp();
-    state.PortName = "*";
-    state.Language = "GB";
-    state.SamplingCount = 645;
-    state.KeyCode = 32;
+    state.settings.PortName = "*";
+    state.settings.Language = "GB";
+    state.settings.SamplingCount = 645;
+    state.input.KeyCode = 32;
   }
   // The operator acts from 0.5 s on, once the pointer has been centred; a screen
   // that goes wrong is closed after 30 s.
   void Run(const std::string& script) {
     testing::QueueScriptForTest(script + "30 close\n");
-    SelectPort(state);
+    SelectPort(state.settings, state.input);
   }
 };
 
@@ -97,8 +97,8 @@ TEST_F(PortScreen, GreetsAFirstUseAndPromptsOnEveryVisit) {
   for (const GreetingCase& c : cases) {
     SCOPED_TRACE(c.name);
     SetUp();
-    state.Language = c.language;
-    state.PortBase = c.port_base;
+    state.settings.Language = c.language;
+    state.settings.PortBase = c.port_base;
     Run("0.5 shot port.png\n0.6 key Esc\n");
     const testing::Shot shot = ShotNamed("port.png");
     EXPECT_TRUE(shot.ShowsText(110, 75, c.status, Black));
@@ -110,7 +110,7 @@ TEST_F(PortScreen, GreetsAFirstUseAndPromptsOnEveryVisit) {
     EXPECT_EQ(shot.Count(30, 100, 225, 356, Black), 0) << "the trace panel is painted over";
     EXPECT_EQ(shot.At(195, 20), White) << "Quit raised while waiting";
     EXPECT_EQ(shot.At(425, 20), Black) << "Com pressed while waiting";
-    EXPECT_EQ(state.PortBase, 0) << "the visit forgets the port";
+    EXPECT_EQ(state.settings.PortBase, 0) << "the visit forgets the port";
   }
 }
 
@@ -129,7 +129,7 @@ TEST_F(PortScreen, ShowsTheRowOfRaisedPortButtons) {
 }
 
 TEST_F(PortScreen, BeepsThenCentresAndShowsThePointerBeforeItWaits) {
-  state.PointerState.buttons = 1;
+  state.input.PointerState.buttons = 1;
   Run("0.5 key 1\n");
   const int beep = Position("beep");
   const int place = Position("pointer place 320 300");
@@ -157,12 +157,12 @@ TEST_F(PortScreen, APortIsChosenByItsKeyOrItsButton) {
     SCOPED_TRACE(c.script);
     SetUp();
     Run("0.5 " + c.script + "\n");
-    EXPECT_EQ(state.PortName, "COM" + std::to_string(c.port));
-    EXPECT_EQ(state.PortBase, c.base);
-    EXPECT_EQ(state.KeyCode, 33);
-    EXPECT_EQ(state.SamplingCount, 0.0);
-    EXPECT_EQ(state.Language, "GB");
-    EXPECT_EQ(state.PointerState.buttons, 0);
+    EXPECT_EQ(state.settings.PortName, "COM" + std::to_string(c.port));
+    EXPECT_EQ(state.settings.PortBase, c.base);
+    EXPECT_EQ(state.input.KeyCode, 33);
+    EXPECT_EQ(state.settings.SamplingCount, 0.0);
+    EXPECT_EQ(state.settings.Language, "GB");
+    EXPECT_EQ(state.input.PointerState.buttons, 0);
     for (int n = 1; n <= 4; ++n) {
       EXPECT_TRUE(ScreenShows(PortFaceXs[n - 1], 250,
                               PortButtonPicture(n, n == c.port ? ButtonLook::Pressed : ButtonLook::Raised)))
@@ -179,16 +179,16 @@ TEST_F(PortScreen, APortIsChosenByItsKeyOrItsButton) {
 TEST_F(PortScreen, ClicksBesideThePortButtonsChooseNothing) {
   Run("0.5 click 230 260\n0.6 click 270 260\n0.7 click 250 250\n0.8 click 250 270\n0.9 click 275 260\n"
       "1.0 move 250 260\n1.1 buttons 2\n1.2 buttons 3\n1.3 buttons 0\n1.4 key Esc\n");
-  EXPECT_EQ(state.PortName, " ");
-  EXPECT_EQ(state.KeyCode, 27);
+  EXPECT_EQ(state.settings.PortName, " ");
+  EXPECT_EQ(state.input.KeyCode, 27);
 }
 
 TEST_F(PortScreen, AltOnTheTopRowChoosesNoPortAndEndsNothing) {
   Run("0.5 key Alt+1\n0.6 key Alt+2\n0.7 key Alt+3\n0.8 key Alt+4\n0.9 key Alt+-\n1.0 key Ctrl+2\n"
       "1.1 key Ctrl+6\n1.2 key Esc\n");
-  EXPECT_EQ(state.PortName, " ");
-  EXPECT_EQ(state.PortBase, 0);
-  EXPECT_EQ(state.KeyCode, 27);
+  EXPECT_EQ(state.settings.PortName, " ");
+  EXPECT_EQ(state.settings.PortBase, 0);
+  EXPECT_EQ(state.input.KeyCode, 27);
 }
 
 struct EndCase {
@@ -207,12 +207,12 @@ TEST_F(PortScreen, QuitAndResetEndItWithoutAPort) {
     SCOPED_TRACE(c.name);
     SetUp();
     Run("0.5 " + c.script + "\n");
-    EXPECT_EQ(state.PortName, " ");
-    EXPECT_EQ(state.PortBase, 0);
-    EXPECT_EQ(state.Language, c.reset ? " " : "GB");
-    EXPECT_EQ(state.KeyCode, c.reset ? 19 : 27);
-    EXPECT_EQ(state.SamplingCount, 645.0) << "no port, no new calibration";
-    EXPECT_EQ(state.PointerState.buttons, 0);
+    EXPECT_EQ(state.settings.PortName, " ");
+    EXPECT_EQ(state.settings.PortBase, 0);
+    EXPECT_EQ(state.settings.Language, c.reset ? " " : "GB");
+    EXPECT_EQ(state.input.KeyCode, c.reset ? 19 : 27);
+    EXPECT_EQ(state.settings.SamplingCount, 645.0) << "no port, no new calibration";
+    EXPECT_EQ(state.input.PointerState.buttons, 0);
     EXPECT_EQ(Count("delay 100"), c.reset ? 0 : 1);
     EXPECT_EQ(Pressed(175), !c.reset) << "Quit";
     EXPECT_EQ(Pressed(495), c.reset) << "Reset";
@@ -232,13 +232,13 @@ TEST_F(PortScreen, EnteredWithEscOrAltXItReturnsAtOnce) {
   for (const std::uint8_t code : {27, 45}) {
     SCOPED_TRACE(int(code));
     SetUp();
-    state.KeyCode = code;
-    state.PortBase = 760;
+    state.input.KeyCode = code;
+    state.settings.PortBase = 760;
     Run("0.5 key 1\n");
-    EXPECT_EQ(state.PortName, "*");
-    EXPECT_EQ(state.PortBase, 760);
-    EXPECT_EQ(state.KeyCode, code);
-    EXPECT_EQ(state.SamplingCount, 645.0);
+    EXPECT_EQ(state.settings.PortName, "*");
+    EXPECT_EQ(state.settings.PortBase, 760);
+    EXPECT_EQ(state.input.KeyCode, code);
+    EXPECT_EQ(state.settings.SamplingCount, 645.0);
     EXPECT_TRUE(Pressed(415)) << "Com pressed all the same";
     EXPECT_EQ(Count("beep"), 0);
     EXPECT_EQ(GetPixel(100, 200), Black) << "the main panels are left as they were";
@@ -247,10 +247,10 @@ TEST_F(PortScreen, EnteredWithEscOrAltXItReturnsAtOnce) {
 }
 
 TEST_F(PortScreen, EnteredWithAltQItIsDrawnBeepsAndQuitsAtItsFirstPass) {
-  state.KeyCode = 16;
+  state.input.KeyCode = 16;
   Run("5 key 1\n");
-  EXPECT_EQ(state.PortName, " ");
-  EXPECT_EQ(state.KeyCode, 27);
+  EXPECT_EQ(state.settings.PortName, " ");
+  EXPECT_EQ(state.input.KeyCode, 27);
   EXPECT_EQ(Count("beep"), 1);
   EXPECT_TRUE(Pressed(175));
   EXPECT_TRUE(TextShows(110, 75, "Select COM port ?", Black, LightGrey));
@@ -261,8 +261,8 @@ TEST_F(PortScreen, StartStopAndComOnlyBeep) {
   Run("0.5 key Alt+S\n0.8 key Alt+T\n1.1 key Alt+C\n1.4 click 275 30\n1.7 click 355 30\n2.0 click 435 30\n"
       "2.3 key Enter\n2.4 key F\n2.5 key 3\n");
   EXPECT_EQ(Count("beep"), 1 + 6);
-  EXPECT_EQ(state.PortName, "COM3");
-  EXPECT_EQ(state.KeyCode, 33);
+  EXPECT_EQ(state.settings.PortName, "COM3");
+  EXPECT_EQ(state.input.KeyCode, 33);
   EXPECT_TRUE(Raised(255)) << "Start";
   EXPECT_TRUE(Raised(335)) << "Stop";
 }
@@ -270,7 +270,7 @@ TEST_F(PortScreen, StartStopAndComOnlyBeep) {
 TEST_F(PortScreen, HoldingTheButtonOnStartBeepsOnEveryPass) {
   Run("0.5 press 275 30\n1.4 release\n1.5 key 4\n");
   EXPECT_GE(Count("beep"), 1 + 5) << "150 ms a beep over 0.9 s";
-  EXPECT_EQ(state.PortName, "COM4");
+  EXPECT_EQ(state.settings.PortName, "COM4");
 }
 
 // ---------------------------------------------------------------- the interface error
@@ -305,21 +305,21 @@ TEST_F(PortScreen, InterfaceErrorListsTheCausesAndPreparesAFreshStart) {
     SCOPED_TRACE(c.language);
     SetUp();
     testing::WriteFile(folder_ / "QNC.CFG", " \r\n");
-    state.Language = c.language;
-    state.PortName = "COM1";
-    state.PortBase = 1016;
-    state.PointerState = {10, 10, 1};
+    state.settings.Language = c.language;
+    state.settings.PortName = "COM1";
+    state.settings.PortBase = 1016;
+    state.input.PointerState = {10, 10, 1};
     ShowPointer();
-    ShowInterfaceError(state);
+    ShowInterfaceError(state.settings, state.input);
 
     EXPECT_EQ(testing::ReadFile(folder_ / "QNC.CFG"), " \r\n") << "the screen writes no file; the run empties it";
-    EXPECT_EQ(state.PortName, "*");
-    EXPECT_EQ(state.PortBase, 9999) << "the error marker, cleared by the restart";
-    EXPECT_EQ(state.SamplingCount, 0.0);
-    EXPECT_EQ(state.KeyCode, 33);
-    EXPECT_EQ(state.PointerState.x, 320);
-    EXPECT_EQ(state.PointerState.y, 300);
-    EXPECT_EQ(state.PointerState.buttons, 0);
+    EXPECT_EQ(state.settings.PortName, "*");
+    EXPECT_EQ(state.settings.PortBase, 9999) << "the error marker, cleared by the restart";
+    EXPECT_EQ(state.settings.SamplingCount, 0.0);
+    EXPECT_EQ(state.input.KeyCode, 33);
+    EXPECT_EQ(state.input.PointerState.x, 320);
+    EXPECT_EQ(state.input.PointerState.y, 300);
+    EXPECT_EQ(state.input.PointerState.buttons, 0);
     long text_pixels = 0;
     for (const auto& [at, text] : c.texts) {
       EXPECT_TRUE(TextShows(at.first, at.second, text, Red, Cyan)) << text;

@@ -9,6 +9,7 @@
 #include "screen/screen_expectations.h"
 #include "support/golden_image.h"
 #include "support/test_support.h"
+#include "control/station_state.h"
 
 namespace quarne {
 namespace {
@@ -38,14 +39,14 @@ TEST_F(Readouts, ValuesReplaceTheOldOnesBehindTheirLabels) {
   for (const ValuesCase& c : cases) {
     SCOPED_TRACE(c.language);
     BuildMainScreen();
-    state.Language = c.language;
-    state.FluxText = "255";
-    state.Dispersion = 128;
-    DrawReadoutValues(state);
-    state.FluxText = "7";
-    state.Dispersion = 0;
+    state.settings.Language = c.language;
+    state.block.FluxText = "255";
+    state.block.Dispersion = 128;
+    DrawReadoutValues(state.settings, state.block);
+    state.block.FluxText = "7";
+    state.block.Dispersion = 0;
     SetColor(Yellow);
-    DrawReadoutValues(state);
+    DrawReadoutValues(state.settings, state.block);
     // The patch ends at x 465: the cells up to there show nothing of the old values.
     EXPECT_TRUE(TextShows(325, 250, c.flux_line, Black, LightGrey, 3));
     EXPECT_TRUE(TextShows(325, 265, c.dispersion_line, Black, LightGrey, 3));
@@ -55,8 +56,8 @@ TEST_F(Readouts, ValuesReplaceTheOldOnesBehindTheirLabels) {
 }
 
 TEST_F(Readouts, LabelsAloneAreBlackInTheirLanguage) {
-  state.Language = "FR";
-  DrawReadoutLabels(state);
+  state.settings.Language = "FR";
+  DrawReadoutLabels(state.settings);
   EXPECT_TRUE(TextShows(325, 250, "Flux       : ", Black, LightGrey));
   EXPECT_TRUE(TextShows(325, 265, "Dispersion : ", Black, LightGrey));
   EXPECT_EQ(GetColor(), Black);
@@ -72,11 +73,11 @@ TEST_F(Readouts, EchoCountReplacesTheOldCountBehindItsLabel) {
   for (const EchoCase& c : cases) {
     SCOPED_TRACE(c.language);
     BuildMainScreen();
-    state.Language = c.language;
-    state.EchoCount = 32767;
-    DrawEchoCountReadout(state);
-    state.EchoCount = 5;
-    DrawEchoCountReadout(state);
+    state.settings.Language = c.language;
+    state.hour.EchoCount = 32767;
+    DrawEchoCountReadout(state.settings, state.hour);
+    state.hour.EchoCount = 5;
+    DrawEchoCountReadout(state.settings, state.hour);
     EXPECT_TRUE(TextShows(325, 330, c.label + "5", Black, LightGrey, 6));
     EXPECT_TRUE(PixelsEqual(480, 321, 548, 329, LightGrey));
     EXPECT_TRUE(PixelsEqual(480, 338, 548, 345, LightGrey));
@@ -85,8 +86,8 @@ TEST_F(Readouts, EchoCountReplacesTheOldCountBehindItsLabel) {
 }
 
 TEST_F(Readouts, EchoLabelAloneLeavesTheCountAreaEmpty) {
-  state.EchoCount = 12;
-  DrawEchoLabel(state);
+  state.hour.EchoCount = 12;
+  DrawEchoLabel(state.settings);
   EXPECT_TRUE(TextShows(325, 330, "Detected Echoe(s) : ", Black, LightGrey, 4));
   EXPECT_EQ(GetColor(), Black);
 }

@@ -14,17 +14,17 @@
 #include <vector>
 
 #include "machine/serial_port.h"
-#include "station/station_state.h"
+#include "control/station_state.h"
 
 namespace quarne::testing {
 
 // A station listening on COM1 in English at threshold 10, as the audio tests run it.
 inline StationState StationOnCom1() {
   StationState state;
-  state.Language = "GB";
-  state.PortName = "COM1";
-  state.PortBase = Com1Base;
-  state.Threshold = 10;
+  state.settings.Language = "GB";
+  state.settings.PortName = "COM1";
+  state.settings.PortBase = Com1Base;
+  state.settings.Threshold = 10;
   return state;
 }
 
