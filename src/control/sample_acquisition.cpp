@@ -15,7 +15,7 @@ bool AcquireSample(StationState& state) {
   const std::int16_t s = TakeSample(state.settings, state.sampling);
   PlotSample(state.samples, s);
   state.samples.SampleBlock[static_cast<std::size_t>(state.samples.SampleIndex)] = s;
-  if (state.settings.RawRecording) RecordSample(state.raw, state.settings.RawRecording, s);
+  RecordSample(state.raw, state.settings.RawRecording, s);
   ++state.samples.SampleIndex;
   ClearSampleCounters(state.sampling);
   return state.samples.SampleIndex >= state.samples.BlockLength;
