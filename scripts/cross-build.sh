@@ -8,25 +8,27 @@
 #   scripts/cross-build.sh arm64 --program  the program alone (what the determinism check
 #                                           needs): no tests, no package
 # --no-deps skips apt (the packages are there); --no-tests builds and packages without
-# running the tests. Build jobs: JOBS (default 4), test jobs: TEST_JOBS (default JOBS).
+# running the tests; --with-soak runs the month-long soak too (hours under qemu). Build jobs: JOBS (default 4), test jobs: TEST_JOBS (default JOBS);
+# BUILD_DIR another build folder than build-<arch>.
 # Runs as root or with sudo, to install the packages.
 set -euo pipefail
 
 arch=${1:-}
-usage="usage: $0 arm64 [--program] [--no-tests] [--no-deps]"
+usage="usage: $0 arm64 [--program] [--no-tests] [--with-soak] [--no-deps]"
 [ "$arch" = arm64 ] || { echo "$usage" >&2; exit 2; }
 shift
-install_deps=1 program_only=0 run_tests=1
+install_deps=1 program_only=0 run_tests=1 soak=0
 for option in "$@"; do
   case $option in
     --no-deps) install_deps=0 ;;
     --program) program_only=1 run_tests=0 ;;
     --no-tests) run_tests=0 ;;
+    --with-soak) soak=1 ;;
     *) echo "$usage" >&2; exit 2 ;;
   esac
 done
 source_dir=$(cd "$(dirname "$0")/.." && pwd)
-build_dir=$source_dir/build-$arch
+build_dir=$(realpath -m "${BUILD_DIR:-$source_dir/build-$arch}")
 jobs=${JOBS:-4}
 test_jobs=${TEST_JOBS:-$jobs}
 triplet=aarch64-linux-gnu
@@ -101,7 +103,14 @@ cmake --build "$build_dir" -j "$jobs"
 status=0
 if [ $run_tests -eq 1 ]; then
   # Each test has its ctest TIMEOUT: one that hangs under the emulator fails, never waits.
-  ctest --test-dir "$build_dir" --output-on-failure -j "$test_jobs" || status=$?
+  # The tests of a real window, and those that install the package and run it, are left
+  # to the native build (the package is checked below).
+  select=()
+  if [ $soak -eq 0 ]; then
+    echo "the soak (tests/soak: a virtual month, many killed runs) is left out: --with-soak runs it"
+    select=(-LE soak)
+  fi
+  ctest --test-dir "$build_dir" --output-on-failure -j "$test_jobs" "${select[@]}" || status=$?
 fi
 
 (cd "$build_dir" && cpack -G DEB)
