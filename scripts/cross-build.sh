@@ -8,8 +8,9 @@
 #   scripts/cross-build.sh arm64 --program  the program alone (what the determinism check
 #                                           needs): no tests, no package
 # --no-deps skips apt (the packages are there); --no-tests builds and packages without
-# running the tests; --with-soak runs the month-long soak too (hours under qemu). Build jobs: JOBS (default 4), test jobs: TEST_JOBS (default JOBS);
-# BUILD_DIR another build folder than build-<arch>.
+# running the tests; --with-soak runs the month-long soak too (hours under qemu).
+# Build jobs: JOBS (default 4), test jobs: TEST_JOBS (default JOBS); BUILD_DIR another
+# build folder than build-<arch>.
 # Runs as root or with sudo, to install the packages.
 set -euo pipefail
 
