@@ -1,29 +1,49 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: GPL-3.0-or-later
 # Cross-builds QUARNE for another architecture on this Debian 12 machine, with Debian's
-# multiarch, into build-<arch>/, and makes its .deb there. Only arm64 so far:
-#   scripts/cross-build.sh arm64            install what is missing, build, package
-#   scripts/cross-build.sh arm64 --no-deps  the same without apt (the packages are there)
-# Build jobs: JOBS (default 4). Runs as root or with sudo, to install the packages.
+# multiarch, into build-<arch>/, runs its tests under qemu-user and makes its .deb there.
+# Only arm64 so far:
+#   scripts/cross-build.sh arm64            install what is missing, build everything, run
+#                                           every test under qemu, package, lintian
+#   scripts/cross-build.sh arm64 --program  the program alone (what the determinism check
+#                                           needs): no tests, no package
+# --no-deps skips apt (the packages are there); --no-tests builds and packages without
+# running the tests; --with-soak runs the month-long soak too (hours under qemu).
+# Build jobs: JOBS (default 4), test jobs: TEST_JOBS (default JOBS); BUILD_DIR another
+# build folder than build-<arch>.
+# Runs as root or with sudo, to install the packages.
 set -euo pipefail
 
 arch=${1:-}
-[ "$arch" = arm64 ] || { echo "usage: $0 arm64 [--no-deps]" >&2; exit 2; }
-install_deps=1
-[ "${2:-}" = "--no-deps" ] && install_deps=0
+usage="usage: $0 arm64 [--program] [--no-tests] [--with-soak] [--no-deps]"
+[ "$arch" = arm64 ] || { echo "$usage" >&2; exit 2; }
+shift
+install_deps=1 program_only=0 run_tests=1 soak=0
+for option in "$@"; do
+  case $option in
+    --no-deps) install_deps=0 ;;
+    --program) program_only=1 run_tests=0 ;;
+    --no-tests) run_tests=0 ;;
+    --with-soak) soak=1 ;;
+    *) echo "$usage" >&2; exit 2 ;;
+  esac
+done
 source_dir=$(cd "$(dirname "$0")/.." && pwd)
-build_dir=$source_dir/build-$arch
+build_dir=$(realpath -m "${BUILD_DIR:-$source_dir/build-$arch}")
 jobs=${JOBS:-4}
+test_jobs=${TEST_JOBS:-$jobs}
+triplet=aarch64-linux-gnu
 sudo=""
 [ "$(id -u)" -eq 0 ] || sudo="sudo"
 
-# The target's libraries beside the build machine's own; the compiler; qemu, which runs
+# The target's compilers and libraries beside the build machine's own; qemu, which runs
 # the font tool and gtest's test listing at build time, and the tests.
 packages=(
-  g++-aarch64-linux-gnu qemu-user-static dpkg-dev file lintian
+  crossbuild-essential-$arch qemu-user-static dpkg-dev file
   libsdl2-dev:$arch libpng-dev:$arch zlib1g-dev:$arch libjpeg62-turbo-dev:$arch
   libcurl4-openssl-dev:$arch libsystemd-dev:$arch libmicrohttpd-dev:$arch
-  libcpp-httplib-dev:$arch libliquid-dev:$arch libvolk2-dev:$arch
+  libcpp-httplib-dev:$arch libmosquitto-dev:$arch libliquid-dev:$arch libvolk2-dev:$arch
+  # find_package(GTest) and find_package(benchmark) stand outside any option.
   libgtest-dev:$arch libgmock-dev:$arch libbenchmark-dev:$arch
   # The SDR library's runtime only: its -dev package cannot sit beside the build machine's
   # (both ship the same CMake file with other contents), so its headers are unpacked apart.
@@ -31,6 +51,8 @@ packages=(
   # Architecture-independent, from the native build's list.
   nlohmann-json3-dev console-data console-setup-linux librsvg2-bin cmake pkg-config
 )
+# The package's check, and what the tests of the whole program start on this machine.
+[ $program_only -eq 1 ] || packages+=(lintian python3-pyftpdlib mosquitto)
 if [ $install_deps -eq 1 ]; then
   if ! dpkg --print-foreign-architectures | grep -qx "$arch"; then
     $sudo dpkg --add-architecture "$arch"
@@ -56,22 +78,47 @@ if [ ! -f "$soapy/usr/share/cmake/SoapySDR/SoapySDRConfig.cmake" ]; then
   (cd "$soapy/download" && apt-get download "libsoapysdr-dev:$arch")
   dpkg-deb -x "$soapy"/download/libsoapysdr-dev_*_"$arch".deb "$soapy"
 fi
-triplet=aarch64-linux-gnu
 for lib in /usr/lib/$triplet/libSoapySDR.so.*.*; do
   ln -sf "$lib" "$soapy/usr/lib/$triplet/$(basename "$lib")"
 done
 
-# gcc 12 for aarch64 inlines differently and sees a std::optional as maybe unset where the
-# native compiler does not: said as a warning, not an error, so that the build goes on.
+# With qemu registered in binfmt_misc the kernel runs the target's programs itself; the
+# toolchain file looks, and otherwise names qemu as the emulator of every build-time run
+# and every test.
+if [ -e /proc/sys/fs/binfmt_misc/qemu-aarch64 ] && grep -qx enabled /proc/sys/fs/binfmt_misc/qemu-aarch64; then
+  echo "qemu-aarch64 is registered in binfmt_misc: the target's programs run as they are"
+else
+  echo "no binfmt_misc entry for aarch64: the target's programs run as qemu-aarch64-static PROGRAM"
+fi
 cmake -S "$source_dir" -B "$build_dir" \
-  -DCMAKE_TOOLCHAIN_FILE="$source_dir/cmake/toolchain-aarch64.cmake" \
+  -DCMAKE_TOOLCHAIN_FILE="$source_dir/cmake/toolchains/$triplet.cmake" \
   -DSoapySDR_DIR="$soapy/usr/share/cmake/SoapySDR" \
-  -DQUARNE_WERROR=ON \
-  -DCMAKE_CXX_FLAGS="-Wno-error=maybe-uninitialized"
+  -DQUARNE_WERROR=ON
+if [ $program_only -eq 1 ]; then
+  cmake --build "$build_dir" -j "$jobs" --target quarne
+  echo "$build_dir/quarne"
+  exit 0
+fi
 cmake --build "$build_dir" -j "$jobs"
+
+status=0
+if [ $run_tests -eq 1 ]; then
+  # Each test has its ctest TIMEOUT: one that hangs under the emulator fails, never waits.
+  # The tests of a real window, and those that install the package and run it, are left
+  # to the native build (the package is checked below).
+  select=()
+  if [ $soak -eq 0 ]; then
+    echo "the soak (tests/soak: a virtual month, many killed runs) is left out: --with-soak runs it"
+    select=(-LE soak)
+  fi
+  ctest --test-dir "$build_dir" --output-on-failure -j "$test_jobs" "${select[@]}" || status=$?
+fi
+
 (cd "$build_dir" && cpack -G DEB)
 deb=$build_dir/quarne_$(sed -n 's/^project(quarne VERSION \([0-9.]*\).*/\1/p' "$source_dir/CMakeLists.txt")_$arch.deb
 dpkg-deb -f "$deb" Package Version Architecture Depends
+[ "$(dpkg-deb -f "$deb" Architecture)" = "$arch" ] || { echo "$deb is not labelled $arch" >&2; exit 1; }
 echo "lintian:"
 lintian "$deb" && echo "lintian: no complaint"
 echo "$deb"
+exit $status

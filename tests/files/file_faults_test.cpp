@@ -2,6 +2,7 @@
 // code of its cause, and every file written before is left as it was.
 
 #include <gtest/gtest.h>
+#include <sched.h>
 #include <sys/mount.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -154,7 +155,10 @@ class FullDisk : public FileFaults {
     StationFolder::SetUp();
     here_ = folder.path() / "disk";
     std::filesystem::create_directory(here_);
-    if (mount("tmpfs", here_.c_str(), "tmpfs", 0, "size=64k") != 0) {
+    // In a mount namespace of the test's own, the small disk goes with the process
+    // however it ends (a timeout's SIGKILL too), not only at TearDown.
+    if (unshare(CLONE_NEWNS) != 0 || mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
+        mount("tmpfs", here_.c_str(), "tmpfs", 0, "size=64k") != 0) {
       GTEST_SKIP() << "a small file system needs the right to mount one";
     }
     mounted_ = true;

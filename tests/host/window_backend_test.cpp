@@ -120,7 +120,7 @@ TEST_F(OffscreenWindowBackend, TheCloseButtonAsksForTheOrderlyEndAndEndsAWaiting
   const Clock::time_point start = Clock::now();
   EXPECT_EQ(ReadKey(), 0);
   EXPECT_TRUE(OrderlyEndRequested());
-  EXPECT_LT(MillisecondsSince(start), 1000.0);
+  EXPECT_LT(MillisecondsSince(start), 1000.0 * testing::RealTimeAllowance());
 }
 
 TEST_F(OffscreenWindowBackend, ASignalsOrderlyEndEndsAWaitingReadKeySoon) {
@@ -138,7 +138,7 @@ TEST_F(OffscreenWindowBackend, DelayWaitsRealTimeAlsoWithTheSilentBeepOn) {
   NoSound();
   EXPECT_GE(MillisecondsSince(start), 150.0);
   EXPECT_GE(Backend().NowMicroseconds() - start_us, 150'000u);
-  EXPECT_LT(MillisecondsSince(start), 1000.0) << "Delay(150) went far beyond its time";
+  EXPECT_LT(MillisecondsSince(start), 1000.0 * testing::RealTimeAllowance()) << "Delay(150) went far beyond its time";
 }
 
 TEST_F(OffscreenWindowBackend, AKeyTypedDuringADelayWaitsForReadKey) {
@@ -156,6 +156,9 @@ TEST_F(OffscreenWindowBackend, RegisterReadsCostTheirTimeInRealTime) {
 }
 
 TEST_F(OffscreenWindowBackend, AnIdleRunOfServiceCallsBlocksButReadsBetweenThemDoNot) {
+  if (!testing::TestEmulator().empty())
+    GTEST_SKIP() << "under " << testing::TestEmulator()
+                 << " a call into SDL alone takes milliseconds: blocking and not blocking look alike";
   Clock::time_point start = Clock::now();
   for (int call = 0; call < 200; ++call) {
     KeyPressed();

@@ -151,7 +151,9 @@ TEST_F(MqttStation, ABrokerDownThenUpIsReachedOnceItIsUp) {
 }
 
 TEST_F(MqttStation, ABrokerThatNeverAnswersLeavesTheStationCountingAndEndingInTime) {
+  const auto start_without = std::chrono::steady_clock::now();
   const testing::ProgramRun without = Run();
+  const auto took_without = std::chrono::steady_clock::now() - start_without;
   ASSERT_EQ(without.exit_status, 0);
   const std::string counted = ReadFile(folder_ / "01022003.sta");
 
@@ -162,7 +164,8 @@ TEST_F(MqttStation, ABrokerThatNeverAnswersLeavesTheStationCountingAndEndingInTi
   const auto took = std::chrono::steady_clock::now() - start;
   ASSERT_EQ(run.exit_status, 0) << run.err;
   EXPECT_EQ(ReadFile(folder_ / "01022003.sta"), counted) << "the same counts as without a broker";
-  EXPECT_LT(took, 3s + 5s) << "the end gives the messages 3 s, not the broker's silence";
+  // Beyond the run's own time, which an emulator stretches many times.
+  EXPECT_LT(took - took_without, 3s + 5s) << "the end gives the messages 3 s, not the broker's silence";
   EXPECT_NE(run.err.find("quarne: MQTT to 127.0.0.1:" + std::to_string(silent.port()) + " stopped at the end: "),
             std::string::npos)
       << run.err;

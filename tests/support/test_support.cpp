@@ -32,6 +32,13 @@ TempFolder::~TempFolder() {
   std::filesystem::remove_all(path_, ignored);
 }
 
+std::string TestEmulator() {
+  const char* emulator = std::getenv("QUARNE_TEST_EMULATOR");
+  return emulator != nullptr ? emulator : "";
+}
+
+double RealTimeAllowance() { return TestEmulator().empty() ? 1.0 : 20.0; }
+
 std::string ReadFile(const std::filesystem::path& path) {
   std::ifstream in(path, std::ios::binary);
   std::ostringstream all;

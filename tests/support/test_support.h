@@ -65,6 +65,13 @@ class ScopedTimeZone {
 // library reads silently as UT, which would make a test of zones test nothing.
 bool TimeZoneKnown(const std::string& zone);
 
+// The emulator the tests run under, as a cross build's ctest names it in
+// QUARNE_TEST_EMULATOR (qemu-aarch64-static), or empty on the build machine's own processor.
+std::string TestEmulator();
+// The factor an upper bound of real time is stretched by: 1 on the build machine's own
+// processor, 20 under an emulator, which runs the station 14 to 17 times slower.
+double RealTimeAllowance();
+
 // A local time as time_t: 2003-01-05 10:30:00 is LocalTime(2003, 1, 5, 10, 30, 0).
 std::time_t LocalTime(int year, int month, int day, int hour, int minute, int second);
 

@@ -10,10 +10,14 @@ set(CMAKE_CXX_COMPILER aarch64-linux-gnu-g++)
 # Debian's wrapper reads only the target's .pc files.
 set(PKG_CONFIG_EXECUTABLE aarch64-linux-gnu-pkg-config CACHE FILEPATH "pkg-config of the target")
 
-# The font tool runs at build time and gtest lists the tests by running them: both through
-# qemu. The arm64 loader and libraries sit at their multiarch paths, so no -L is needed.
-find_program(QUARNE_QEMU_AARCH64 NAMES qemu-aarch64-static qemu-aarch64 REQUIRED)
-set(CMAKE_CROSSCOMPILING_EMULATOR ${QUARNE_QEMU_AARCH64})
+# The font tool runs at build time and gtest lists the tests by running them. Where qemu is
+# registered in binfmt_misc the kernel runs them as they are; otherwise through qemu, named
+# as the emulator, which ctest puts before every test program too. The arm64 loader and
+# libraries sit at their multiarch paths in this root, so qemu needs no -L.
+if(NOT EXISTS /proc/sys/fs/binfmt_misc/qemu-aarch64)
+  find_program(QUARNE_QEMU_AARCH64 NAMES qemu-aarch64-static qemu-aarch64 REQUIRED)
+  set(CMAKE_CROSSCOMPILING_EMULATOR ${QUARNE_QEMU_AARCH64})
+endif()
 
 # Programs from the build machine; libraries, headers and packages of the target only,
 # which multiarch keeps in the same root.
