@@ -95,7 +95,7 @@ cmake -S "$source_dir" -B "$build_dir" \
   -DSoapySDR_DIR="$soapy/usr/share/cmake/SoapySDR" \
   -DQUARNE_WERROR=ON
 if [ $program_only -eq 1 ]; then
-  cmake --build "$build_dir" -j "$jobs" --target quarne
+  cmake --build "$build_dir" -j "$jobs" --target quarne quarne_sdr_plugin
   echo "$build_dir/quarne"
   exit 0
 fi
