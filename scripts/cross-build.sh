@@ -8,23 +8,24 @@
 #   scripts/cross-build.sh arm64 --program  the program alone (what the determinism check
 #                                           needs): no tests, no package
 # --no-deps skips apt (the packages are there); --no-tests builds and packages without
-# running the tests; --with-soak runs the month-long soak too (hours under qemu).
+# running the tests; --no-soak leaves out the month-long soak (a quarter of an hour
+# under qemu, beside the other tests).
 # Build jobs: JOBS (default 4), test jobs: TEST_JOBS (default JOBS); BUILD_DIR another
 # build folder than build-<arch>.
 # Runs as root or with sudo, to install the packages.
 set -euo pipefail
 
 arch=${1:-}
-usage="usage: $0 arm64 [--program] [--no-tests] [--with-soak] [--no-deps]"
+usage="usage: $0 arm64 [--program] [--no-tests] [--no-soak] [--no-deps]"
 [ "$arch" = arm64 ] || { echo "$usage" >&2; exit 2; }
 shift
-install_deps=1 program_only=0 run_tests=1 soak=0
+install_deps=1 program_only=0 run_tests=1 soak=1
 for option in "$@"; do
   case $option in
     --no-deps) install_deps=0 ;;
     --program) program_only=1 run_tests=0 ;;
     --no-tests) run_tests=0 ;;
-    --with-soak) soak=1 ;;
+    --no-soak) soak=0 ;;
     *) echo "$usage" >&2; exit 2 ;;
   esac
 done
@@ -108,7 +109,7 @@ if [ $run_tests -eq 1 ]; then
   # to the native build (the package is checked below).
   select=()
   if [ $soak -eq 0 ]; then
-    echo "the soak (tests/soak: a virtual month, many killed runs) is left out: --with-soak runs it"
+    echo "the soak (tests/soak: a virtual month, many killed runs) is left out"
     select=(-LE soak)
   fi
   ctest --test-dir "$build_dir" --output-on-failure -j "$test_jobs" "${select[@]}" || status=$?
