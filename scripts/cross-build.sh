@@ -116,10 +116,13 @@ if [ $run_tests -eq 1 ]; then
 fi
 
 (cd "$build_dir" && cpack -G DEB)
-deb=$build_dir/quarne_$(sed -n 's/^project(quarne VERSION \([0-9.]*\).*/\1/p' "$source_dir/CMakeLists.txt")_$arch.deb
-dpkg-deb -f "$deb" Package Version Architecture Depends
-[ "$(dpkg-deb -f "$deb" Architecture)" = "$arch" ] || { echo "$deb is not labelled $arch" >&2; exit 1; }
-echo "lintian:"
-lintian "$deb" && echo "lintian: no complaint"
-echo "$deb"
+version=$(sed -n 's/^project(quarne VERSION \([0-9.]*\).*/\1/p' "$source_dir/CMakeLists.txt")
+# The station and its SDR plug-in, each labelled for the target and accepted by lintian.
+for package in quarne quarne-sdr; do
+  deb=$build_dir/${package}_${version}_$arch.deb
+  dpkg-deb -f "$deb" Package Version Architecture Depends
+  [ "$(dpkg-deb -f "$deb" Architecture)" = "$arch" ] || { echo "$deb is not labelled $arch" >&2; exit 1; }
+  lintian --fail-on warning "$deb" || { echo "lintian refuses $deb" >&2; status=1; }
+  echo "$deb"
+done
 exit $status
