@@ -22,12 +22,13 @@ constexpr int UsageExit = 64;
 constexpr const char* NotInstalled = "the SDR plug-in is not installed: sudo apt install quarne-sdr";
 
 // The built program copied into bin/ of a prefix of its own, and `plugin` (none: no
-// plug-in) where that install's plug-in goes.
+// plug-in) where that install's plug-in goes. Under an emulator the copy runs through it,
+// and finds its plug-in from its own place as it does on its own processor.
 class InstalledCopy {
  public:
   explicit InstalledCopy(const char* plugin) {
     fs::create_directories(prefix_ / "bin");
-    fs::copy_file(QUARNE_BINARY, program());
+    fs::copy_file(QUARNE_PROGRAM_FILE, program());
     plugin_path_ = PluginFolderFor(program()) / SdrPluginFileName;
     if (plugin != nullptr) {
       fs::create_directories(plugin_path_.parent_path());
@@ -47,7 +48,11 @@ class InstalledCopy {
 
   ProgramRun Run(const std::vector<std::string>& args,
                  const std::vector<std::pair<std::string, std::string>>& environment = {}) const {
-    return RunProgram(program(), args, station(), environment);
+    const std::string emulator = TestEmulator();
+    if (emulator.empty()) return RunProgram(program(), args, station(), environment);
+    std::vector<std::string> emulated = {program().string()};
+    emulated.insert(emulated.end(), args.begin(), args.end());
+    return RunProgram(emulator, emulated, station(), environment);
   }
 
  private:

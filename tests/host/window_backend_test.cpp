@@ -127,7 +127,7 @@ TEST_F(OffscreenWindowBackend, ASignalsOrderlyEndEndsAWaitingReadKeySoon) {
   RequestOrderlyEnd();
   const Clock::time_point start = Clock::now();
   EXPECT_EQ(ReadKey(), 0);
-  EXPECT_LT(MillisecondsSince(start), 1000.0);
+  EXPECT_LT(MillisecondsSince(start), 1000.0 * testing::RealTimeAllowance());
 }
 
 TEST_F(OffscreenWindowBackend, DelayWaitsRealTimeAlsoWithTheSilentBeepOn) {

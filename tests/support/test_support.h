@@ -66,7 +66,7 @@ class ScopedTimeZone {
 bool TimeZoneKnown(const std::string& zone);
 
 // The emulator the tests run under, as a cross build's ctest names it in
-// QUARNE_TEST_EMULATOR (qemu-aarch64-static), or empty on the build machine's own processor.
+// QUARNE_TEST_EMULATOR (/usr/bin/qemu-aarch64-static), or empty on the build machine's own processor.
 std::string TestEmulator();
 // The factor an upper bound of real time is stretched by: 1 on the build machine's own
 // processor, 20 under an emulator, which runs the station 14 to 17 times slower.
