@@ -38,14 +38,11 @@ void BringScreenUpToDate(StationState& state) {
 // "horloge" is rewritten last, so that a run stopped half-way does it all again.
 // The raw files of the hour before are closed first. True when the day file started afresh.
 bool StartDayFilesOfTheClock(StationState& state) {
+  RawHourEnd(state.raw);
   const ClockZone counting_in = CurrentClockZone();
   const ClockZone running_day_in = RecordedClockZone();
-  if (counting_in == running_day_in) {
-    RawHourEnd(state.raw);
-    return ResumeOrStartDayFiles(state.day);
-  }
+  if (counting_in == running_day_in) return ResumeOrStartDayFiles(state.day);
   SetAsideRunningDay(state.day, running_day_in);
-  RawHourEnd(state.raw);
   StartFreshDayFiles(state.day);
   RecordClockZone(counting_in);
   return true;
